@@ -1,0 +1,130 @@
+// BIOS video service of the modelled PC.
+#include "platform/bios.h"
+
+#include <cmath>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+namespace {
+
+void set_mode(Machine& machine, Registers& regs) {
+  const uint8_t mode = static_cast<uint8_t>(regs.al() & 0x7F);
+  const bool keep_memory = (regs.al() & 0x80) != 0;
+  Vga& vga = machine.vga();
+  if (mode == 0x13) {
+    if (machine.config().vga_modes == VgaModes::kNoMode13) return;  // the mode stays as it was
+    vga.sequencer().reset_for_mode13();
+    vga.graphics().reset_for_mode13();
+    vga.crtc().reset_for_mode13();
+    if (!keep_memory) vga.clear_planes();
+    load_default_palette(machine);
+    machine.set_video_mode(0x13);
+  } else if (mode == 0x03) {
+    vga.sequencer().reset_for_mode13();
+    vga.graphics().reset_for_mode13();
+    vga.crtc().reset_for_text_mode();
+    machine.set_video_mode(0x03);
+  }
+  // Other modes are not offered by this adapter model; the mode stays as it was.
+}
+
+void dac_block(Machine& machine, Registers& regs, bool write) {
+  Dac& dac = machine.vga().dac();
+  FarBuffer table{regs.es, regs.dx};
+  const unsigned count = regs.cx;
+  for (unsigned i = 0; i < count; ++i) {
+    const uint8_t index = static_cast<uint8_t>(regs.bx + i);
+    if (write) {
+      dac.set_colour(index, {machine.memory().read8(table), machine.memory().read8(table.advanced(1)),
+                             machine.memory().read8(table.advanced(2))});
+    } else {
+      const DacColour c = dac.colour(index);
+      machine.memory().write8(table, c.red);
+      machine.memory().write8(table.advanced(1), c.green);
+      machine.memory().write8(table.advanced(2), c.blue);
+    }
+    table = table.advanced(3);
+  }
+}
+
+DacColour hue_colour(double hue, double value) {
+  const double h = std::fmod(hue, 1.0) * 6.0;
+  const double f = h - std::floor(h);
+  const double v = value * 63.0;
+  const double rising = v * f, falling = v * (1.0 - f);
+  double r = 0, g = 0, b = 0;
+  switch (static_cast<int>(h)) {
+    case 0: r = v; g = rising; break;
+    case 1: r = falling; g = v; break;
+    case 2: g = v; b = rising; break;
+    case 3: g = falling; b = v; break;
+    case 4: r = rising; b = v; break;
+    default: r = v; b = falling; break;
+  }
+  auto c = [](double x) { return static_cast<uint8_t>(std::lround(x)); };
+  return {c(r), c(g), c(b)};
+}
+
+}  // namespace
+
+// Sixteen text colours, a grey ramp, then hue wheels at falling brightness.
+void load_default_palette(Machine& machine) {
+  Dac& dac = machine.vga().dac();
+  for (int i = 0; i < 16; ++i) {
+    const uint8_t bright = (i & 8) ? 21 : 0;
+    auto level = [&](int bit) { return static_cast<uint8_t>(((i & bit) ? 42 : 0) + bright); };
+    DacColour c{level(4), level(2), level(1)};
+    if (i == 6) c.green = 21;  // brown rather than dark yellow
+    dac.set_colour(static_cast<uint8_t>(i), c);
+  }
+  for (int i = 0; i < 16; ++i) {
+    dac.set_colour(static_cast<uint8_t>(16 + i), {static_cast<uint8_t>(i * 63 / 15), static_cast<uint8_t>(i * 63 / 15),
+                                                  static_cast<uint8_t>(i * 63 / 15)});
+  }
+  for (int i = 32; i < 248; ++i) {
+    const int ring = (i - 32) / 24;
+    dac.set_colour(static_cast<uint8_t>(i), hue_colour((i - 32) % 24 / 24.0, 1.0 - ring * 0.1));
+  }
+  for (int i = 248; i < 256; ++i) dac.set_colour(static_cast<uint8_t>(i), {0, 0, 0});
+}
+
+void bios_video(Machine& machine, Registers& regs) {
+  switch (regs.ah()) {
+    case 0x00:
+      set_mode(machine, regs);
+      return;
+    case 0x0F:
+      regs.set_al(machine.video_mode());
+      regs.set_ah(machine.video_mode() == 0x13 ? 40 : 80);
+      regs.set_bh(0);
+      return;
+    case 0x10:
+      break;
+    default:
+      return;
+  }
+  Dac& dac = machine.vga().dac();
+  switch (regs.al()) {
+    case 0x10:
+      dac.set_colour(regs.bl(), {regs.dh(), regs.ch(), regs.cl()});
+      break;
+    case 0x15: {
+      const DacColour c = dac.colour(regs.bl());
+      regs.dx = static_cast<uint16_t>((c.red << 8) | (regs.dx & 0xFF));
+      regs.cx = static_cast<uint16_t>((c.green << 8) | c.blue);
+      break;
+    }
+    case 0x12:
+      dac_block(machine, regs, true);
+      break;
+    case 0x17:
+      dac_block(machine, regs, false);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,16 @@
+// BIOS video service (interrupt 0x10): mode set and query, DAC blocks.
+#pragma once
+#include "platform/registers.h"
+
+namespace pc {
+
+class Machine;
+
+// AH=0x00 set mode (0x13 or 0x03; bit 7 of AL keeps memory), AH=0x0F get mode,
+// AX=0x1010/0x1015 one DAC register, AX=0x1012/0x1017 a block of DAC registers at ES:DX.
+void bios_video(Machine& machine, Registers& regs);
+
+// The colours that setting mode 0x13 loads into the DAC.
+void load_default_palette(Machine& machine);
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+// Type-ahead buffer and key texts.
+#include "platform/keyboard.h"
+
+namespace pc {
+
+bool Keyboard::push(uint16_t keystroke) {
+  const int next = (tail_ + 1) % kSlots;
+  if (next == head_) return false;
+  slots_[tail_] = keystroke;
+  tail_ = next;
+  return true;
+}
+
+std::optional<uint16_t> Keyboard::peek() const {
+  if (empty()) return std::nullopt;
+  return slots_[head_];
+}
+
+std::optional<uint16_t> Keyboard::pop() {
+  if (empty()) return std::nullopt;
+  const uint16_t key = slots_[head_];
+  head_ = (head_ + 1) % kSlots;
+  return key;
+}
+
+std::string Keyboard::key_text(uint16_t keystroke) {
+  const char character = static_cast<char>(keystroke & 0xFF);
+  // 0xE0 marks the grey keys of an enhanced keyboard; a plain read reports them like the keypad's.
+  if (character == 0 || static_cast<uint8_t>(character) == 0xE0) {
+    return std::string{'\0', static_cast<char>(keystroke >> 8)};
+  }
+  return std::string(1, character);
+}
+
+}  // namespace pc

@@ -1,0 +1,44 @@
+// Real-mode memory: 1 MiB of bytes, with the VGA window at 0xA0000-0xAFFFF routed through the adapter.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/far_buffer.h"
+
+namespace pc {
+
+class Vga;
+
+class Memory {
+ public:
+  static constexpr uint32_t kSize = 0x100000;
+  static constexpr uint32_t kVgaWindowStart = 0xA0000;
+  static constexpr uint32_t kVgaWindowEnd = 0xB0000;
+
+  explicit Memory(Vga& vga);
+
+  uint8_t read8(FarBuffer address);
+  void write8(FarBuffer address, uint8_t value);
+  // Little endian; the second byte is at offset + 1, which wraps inside the segment.
+  uint16_t read16(FarBuffer address);
+  void write16(FarBuffer address, uint16_t value);
+  uint32_t read32(FarBuffer address);
+  void write32(FarBuffer address, uint32_t value);
+  // Consecutive bytes from the address on, the offset wrapping inside its segment as a string move's does.
+  void read_block(FarBuffer address, std::span<uint8_t> out);
+  void write_block(FarBuffer address, std::span<const uint8_t> bytes);
+  void fill(FarBuffer address, uint32_t count, uint8_t value);
+
+ private:
+  static uint32_t wrap(uint32_t linear) { return linear & (kSize - 1); }
+  uint8_t read_linear(uint32_t linear);
+  void write_linear(uint32_t linear, uint8_t value);
+  // True when count bytes from the address lie in plain memory, in one piece, without a segment wrap.
+  bool plain_run(FarBuffer address, uint32_t count) const;
+
+  Vga& vga_;
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace pc

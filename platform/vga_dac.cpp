@@ -1,0 +1,34 @@
+// DAC port protocol.
+#include "platform/vga_dac.h"
+
+namespace pc {
+
+namespace {
+uint8_t& component(DacColour& colour, uint8_t which) {
+  return which == 0 ? colour.red : which == 1 ? colour.green : colour.blue;
+}
+}  // namespace
+
+void Dac::write_data(uint8_t value) {
+  component(colours_[write_index_], write_component_) = static_cast<uint8_t>(value & 0x3F);
+  if (++write_component_ == 3) {
+    write_component_ = 0;
+    ++write_index_;  // wraps from 255 to 0, as the hardware index does
+  }
+}
+
+uint8_t Dac::read_data() {
+  const uint8_t value = component(colours_[read_index_], read_component_);
+  if (++read_component_ == 3) {
+    read_component_ = 0;
+    ++read_index_;
+  }
+  return value;
+}
+
+void Dac::set_colour(uint8_t index, DacColour colour) {
+  colours_[index] = {static_cast<uint8_t>(colour.red & 0x3F), static_cast<uint8_t>(colour.green & 0x3F),
+                     static_cast<uint8_t>(colour.blue & 0x3F)};
+}
+
+}  // namespace pc

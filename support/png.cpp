@@ -1,0 +1,128 @@
+// PNG reading and writing through libpng.
+#include "support/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace support {
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+File open_file(const std::filesystem::path& path, const char* mode) {
+  File f(std::fopen(path.c_str(), mode));
+  if (!f) throw PngError("cannot open " + path.string());
+  return f;
+}
+
+[[noreturn]] void on_error(png_structp, png_const_charp message) { throw PngError(message); }
+void on_warning(png_structp, png_const_charp) {}
+
+class Writer {
+ public:
+  explicit Writer(const std::filesystem::path& path) : path_(path), file_(open_file(path, "wb")) {
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+    info_ = png_create_info_struct(png_);
+    png_init_io(png_, file_.get());
+  }
+  ~Writer() { png_destroy_write_struct(&png_, &info_); }
+  png_structp png() { return png_; }
+  png_infop info() { return info_; }
+  void write_rows(const uint8_t* data, int height, size_t stride) {
+    png_write_info(png_, info_);
+    for (int y = 0; y < height; ++y) png_write_row(png_, data + y * stride);
+    png_write_end(png_, nullptr);
+    if (std::fflush(file_.get()) != 0) throw PngError("cannot write " + path_.string());
+  }
+
+ private:
+  std::filesystem::path path_;
+  File file_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+};
+
+}  // namespace
+
+void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
+                       const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
+  if (pixels.size() != static_cast<size_t>(width) * height) throw PngError("pixel count does not match the size");
+  if (palette.empty() || palette.size() > 256) throw PngError("an indexed PNG needs 1 to 256 colours");
+  Writer w(path);
+  png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> colours(palette.size());
+  for (size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
+  png_set_PLTE(w.png(), w.info(), colours.data(), static_cast<int>(colours.size()));
+  std::vector<uint8_t> alpha;
+  if (transparent && *transparent < palette.size()) {
+    alpha.assign(*transparent + 1u, 255);
+    alpha[*transparent] = 0;
+    png_set_tRNS(w.png(), w.info(), alpha.data(), static_cast<int>(alpha.size()), nullptr);
+  }
+  w.write_rows(pixels.data(), height, static_cast<size_t>(width));
+}
+
+void write_png_rgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb) {
+  if (rgb.size() != static_cast<size_t>(width) * height * 3) throw PngError("pixel count does not match the size");
+  Writer w(path);
+  png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  w.write_rows(rgb.data(), height, static_cast<size_t>(width) * 3);
+}
+
+PngImage read_png(const std::filesystem::path& path) {
+  File file = open_file(path, "rb");
+  uint8_t signature[8] = {};
+  if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    throw PngError(path.string() + " is not a PNG file");
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+  png_infop info = png_create_info_struct(png);
+  struct Guard {
+    png_structp& p;
+    png_infop& i;
+    ~Guard() { png_destroy_read_struct(&p, &i, nullptr); }
+  } guard{png, info};
+  png_init_io(png, file.get());
+  png_set_sig_bytes(png, 8);
+  png_read_info(png, info);
+  PngImage image;
+  image.width = static_cast<int>(png_get_image_width(png, info));
+  image.height = static_cast<int>(png_get_image_height(png, info));
+  const int colour_type = png_get_color_type(png, info);
+  image.indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
+  if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
+  if (image.indexed) {
+    png_set_packing(png);  // 1, 2 and 4-bit indices become one byte each
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    for (int i = 0; i < count; ++i) image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+    image.alpha.assign(image.palette.size(), 255);
+    png_bytep trns = nullptr;
+    int trns_count = 0;
+    if (png_get_tRNS(png, info, &trns, &trns_count, nullptr) && trns) {
+      for (int i = 0; i < trns_count && i < count; ++i) image.alpha[i] = trns[i];
+    }
+  } else {
+    if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (png_get_bit_depth(png, info) < 8) png_set_expand(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  png_read_update_info(png, info);
+  const size_t stride = png_get_rowbytes(png, info);
+  image.pixels.resize(stride * image.height);
+  for (int y = 0; y < image.height; ++y) png_read_row(png, image.pixels.data() + y * stride, nullptr);
+  png_read_end(png, nullptr);
+  return image;
+}
+
+}  // namespace support

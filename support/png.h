@@ -1,0 +1,32 @@
+// PNG files for the front-ends and the tools: indexed and RGB pictures written, any PNG read.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace support {
+
+class PngError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+using Rgb = std::array<uint8_t, 3>;
+
+struct PngImage {
+  int width = 0, height = 0;
+  bool indexed = false;
+  std::vector<uint8_t> pixels;     // indexed: one index a pixel; otherwise RGBA, four bytes a pixel
+  std::vector<Rgb> palette;        // indexed only
+  std::vector<uint8_t> alpha;      // indexed only: alpha per palette entry (255 where the file gives none)
+};
+
+void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
+                       const std::vector<Rgb>& palette, std::optional<uint8_t> transparent = std::nullopt);
+void write_png_rgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb);
+PngImage read_png(const std::filesystem::path& path);
+
+}  // namespace support

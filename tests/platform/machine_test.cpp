@@ -1,0 +1,133 @@
+// Memory, far heap, keyboard, the display timeline and the console of the modelled PC.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace {
+
+struct Recorder : pc::HostSeam {
+  std::vector<pc::Frame> frames;
+  int beeps = 0;
+  void present(const pc::Frame& f) override { frames.push_back(f); }
+  void beep() override { ++beeps; }
+};
+
+TEST(Memory, FarBuffersWithTheSameLinearAddressNameTheSameByte) {
+  pc::Machine m;
+  m.memory().write8({0x1000, 0x0010}, 0x5A);
+  EXPECT_EQ(m.memory().read8({0x1001, 0x0000}), 0x5A);
+  EXPECT_EQ(pc::FarBuffer::from_u32(0x12345678).segment, 0x1234);
+  EXPECT_EQ((pc::FarBuffer{0x1234, 0x5678}.to_u32()), 0x12345678u);
+  // A word at the end of a segment takes its high byte from offset 0 of the same segment.
+  m.memory().write16({0x3000, 0xFFFF}, 0xBBAA);
+  EXPECT_EQ(m.memory().read8({0x3000, 0x0000}), 0xBB);
+}
+
+TEST(FarHeap, GivesZeroFilledBlocksUntilUsedUp) {
+  pc::Machine m({.far_heap_paragraphs = 0x100});  // 4 KiB
+  m.memory().fill({0x2000, 0}, 64, 0xFF);
+  const auto block = m.far_heap().allocate_zeroed(2000);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(m.memory().read8(*block), 0);
+  const auto second = m.far_heap().allocate_zeroed(2000);
+  ASSERT_TRUE(second);
+  EXPECT_GE(second->linear(), block->linear() + 2000);
+  EXPECT_FALSE(m.far_heap().allocate_zeroed(200));
+}
+
+TEST(Keyboard, HoldsFifteenKeysAndDropsTheSixteenthWithABeep) {
+  pc::Machine m;
+  Recorder host;
+  m.set_host(&host);
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.type_key(pc::keystroke(0x02, static_cast<uint8_t>('a' + i))));
+  EXPECT_FALSE(m.type_key(pc::keystroke(0x10, 'z')));
+  EXPECT_EQ(host.beeps, 1);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(m.read_key_text(), std::string(1, static_cast<char>('a' + i)));
+  EXPECT_EQ(m.read_key_text(), "");
+}
+
+TEST(Keyboard, ExtendedKeysReadAsCodeZeroAndTheScanCode) {
+  pc::Machine m;
+  m.type_key(pc::extended_keystroke(pc::scan::kLeft));
+  m.type_key(pc::keystroke(pc::scan::kRight, 0xE0));  // the grey arrow of an enhanced keyboard
+  m.type_key(pc::keystroke(0x10, 'Q'));
+  EXPECT_EQ(m.read_key_text(), std::string("\0\x4B", 2));
+  EXPECT_EQ(m.read_key_text(), std::string("\0\x4D", 2));
+  EXPECT_EQ(m.read_key_text(), "Q");
+}
+
+TEST(Console, BellThroughDirectConsoleOutputBeeps) {
+  pc::Machine m;
+  Recorder host;
+  m.set_host(&host);
+  pc::Registers r;
+  r.ax = 0x0600;
+  r.dx = 0x0007;
+  m.int21(r);
+  EXPECT_EQ(host.beeps, 1);
+}
+
+struct Timeline : ::testing::Test {
+  pc::Machine m{{.flip_interval = 0}};
+  Recorder host;
+  void SetUp() override {
+    m.set_host(&host);
+    pc::Registers r;
+    r.ax = 0x0013;
+    m.int10(r);
+    m.vga().plane(0)[0] = 1;       // page 0, pixel (0, 0) in chained layout
+    m.vga().plane(0)[0x4000] = 2;  // what a start address of 0x1000 shows there
+  }
+  void set_start_high(uint8_t value) {
+    m.out8(0x3D4, 0x0C);
+    m.out8(0x3D5, value);
+  }
+};
+
+TEST_F(Timeline, AStartAddressWrittenMidFrameIsFirstSeenInTheNextFrame) {
+  m.wait_until(pc::Display::frame_start(3) + 5'000'000);  // inside frame 3
+  const size_t frames_before = host.frames.size();
+  set_start_high(0x10);
+  EXPECT_EQ(host.frames.size(), frames_before);
+  EXPECT_EQ(host.frames.back().pixels[0], 1);  // frame 3 keeps the old page
+  m.wait_for_next_frame();
+  EXPECT_EQ(host.frames.back().number, 4u);
+  EXPECT_EQ(host.frames.back().pixels[0], 2);
+}
+
+TEST_F(Timeline, WaitingForTheEndOfBlankingAlwaysEnds) {
+  for (int i = 0; i < 1000; ++i) {
+    while (m.in8(0x3DA) & 0x01) {
+    }
+    while (!(m.in8(0x3DA) & 0x08)) {  // and the vertical retrace comes round too
+    }
+  }
+  EXPECT_GT(host.frames.size(), 900u);
+}
+
+TEST_F(Timeline, FramesCarryThePaletteWidenedFromTheDac) {
+  m.vga().dac().set_colour(1, {63, 32, 0});
+  m.wait_for_next_frame();
+  EXPECT_EQ(host.frames.back().palette[1], (std::array<uint8_t, 3>{255, 130, 0}));
+}
+
+TEST(Pacing, EachNewPageStaysOnScreenForTheFlipInterval) {
+  pc::Machine m{{.flip_interval = 100'000'000}};
+  Recorder host;
+  m.set_host(&host);
+  pc::Registers r;
+  r.ax = 0x0013;
+  m.int10(r);
+  std::vector<pc::Nanoseconds> changes;
+  for (uint8_t page : {0x40, 0x00, 0x40}) {
+    m.out8(0x3D4, 0x0C);
+    m.out8(0x3D5, page);
+    changes.push_back(m.clock().now());
+  }
+  m.wait_for_next_frame();
+  for (size_t i = 1; i < changes.size(); ++i) EXPECT_GE(changes[i] - changes[i - 1], 100'000'000);
+}
+
+}  // namespace
