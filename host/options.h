@@ -1,0 +1,28 @@
+// The command line of korvath-demo.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+  bool headless = false;          // never open a window, even with a display
+  std::string dir;                // mounted as the program's current directory (drive C:); empty: the current one
+  std::string keys;               // the key script of a headless run
+  std::string trace;              // JSON lines of keys, frames, bells and the end
+  std::string screenshot;         // PNG of the frame on screen when the run ends
+  std::string record;             // animated GIF of what the screen showed
+  std::optional<int> scale;       // window start size; default: the largest that fits the screen
+  bool fullscreen = false;
+  int fps = 10;                   // flipped pages a second; 0: as fast as the display allows
+  bool mute = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Throws std::invalid_argument with a message for the user on a bad command line.
+Options parse_options(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace host
