@@ -1,0 +1,98 @@
+// Placing each drawn frame: cropped to its pixels, with offsets that stand the fighter on the
+// ground row at the position the demo draws it.
+#include "tools/fighter/sample_set.h"
+
+#include <cmath>
+
+#include "tools/fighter/figure.h"
+#include "tools/fighter/moves.h"
+#include "tools/fighter/palette.h"
+#include "tools/fighter/projectile.h"
+
+namespace fighter {
+namespace {
+
+// Frames are drawn on a canvas whose column kCanvasX is the x the demo draws at, with room
+// behind for the spin and ahead for the kicks.
+constexpr int kCanvasX = 100;
+constexpr int kCanvasWidth = 320;
+constexpr int kCanvasHeight = 200;
+constexpr double kCanvasPelvisY = 110;
+
+// Where the demo draws the walking frames, from the fighter's x before the step.
+int walk_x(const std::string& name) {
+  if (name.rfind("ZDWALK", 0) != 0) return 0;
+  return 10 * (name[6] - '0') - 5;
+}
+
+lib::FrameImage placed(const Image& canvas, int anchor_x, int bottom_row, int drawn_y) {
+  const Bounds b = drawn_bounds(canvas);
+  const Image cut = crop(canvas, b);
+  lib::FrameImage f;
+  f.width = static_cast<int16_t>(cut.width);
+  f.height = static_cast<int16_t>(cut.height);
+  f.x_offset = static_cast<int16_t>(b.x0 - kCanvasX);
+  f.y_offset = static_cast<int16_t>(bottom_row - (cut.height - 1) - drawn_y);
+  // Mirrored, the frame turns about the same column, so a turned fighter stays where he stood.
+  const int anchor_col = anchor_x - b.x0;
+  f.mirrored_x_offset = static_cast<int16_t>(2 * anchor_col - cut.width + 1);
+  f.pixels = cut.pixels;
+  return f;
+}
+
+SampleFrame fighter_frame(const FighterFrame& spec) {
+  Image canvas(kCanvasWidth, kCanvasHeight);
+  const Vec2 pelvis{kCanvasX + kPelvisFromX + spec.pelvis_dx, kCanvasPelvisY};
+  draw_fighter(canvas, spec.pose, pelvis);
+  if (spec.glow > 0) paint_glow(canvas, pelvis + spec.glow_at, spec.glow);
+  SampleFrame out;
+  out.name = spec.name;
+  out.drawn_x = walk_x(spec.name);
+  out.drawn_y = spec.drawn_y;
+  out.airborne = spec.airborne;
+  out.image = placed(canvas, kCanvasX + kPelvisFromX, kGroundRow - spec.airborne, spec.drawn_y);
+  return out;
+}
+
+// The projectile flies at the height of the thrown hands: its middle row is this screen row.
+constexpr int kFlightRow = 101;
+constexpr int kProjectileY = 85;
+
+SampleFrame projectile_frame(std::string name, const Image& art) {
+  lib::FrameImage f;
+  f.width = static_cast<int16_t>(art.width);
+  f.height = static_cast<int16_t>(art.height);
+  f.x_offset = 0;
+  f.y_offset = static_cast<int16_t>(kFlightRow - art.height / 2 - kProjectileY);
+  f.mirrored_x_offset = 0;
+  f.pixels = art.pixels;
+  SampleFrame out;
+  out.name = std::move(name);
+  out.image = std::move(f);
+  out.drawn_y = kProjectileY;
+  return out;
+}
+
+}  // namespace
+
+std::vector<SampleFrame> sample_frames() {
+  std::vector<SampleFrame> out;
+  for (const FighterFrame& spec : fighter_frames()) out.push_back(fighter_frame(spec));
+  out.push_back(projectile_frame("POONG1.MCS", fireball_in_flight()));
+  out.push_back(projectile_frame("POONG2.MCS", fireball_burst()));
+  return out;
+}
+
+std::vector<SampleFile> sample_files() {
+  std::vector<SampleFile> out;
+  for (SampleFrame& frame : sample_frames()) {
+    lib::SpriteSetFile file;
+    file.frames.push_back(std::move(frame.image));
+    out.push_back({frame.name, lib::encode_sprite_file(file)});
+  }
+  const Palette pal = sample_palette();
+  out.push_back({"ZELPAL.MCC", std::vector<uint8_t>(pal.begin(), pal.end())});
+  return out;
+}
+
+}  // namespace fighter

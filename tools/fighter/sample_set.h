@@ -1,0 +1,30 @@
+// The sample data set: the 40 frame files of the demo and its palette, built in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "video/frame_file.h"
+
+namespace fighter {
+
+struct SampleFrame {
+  std::string name;
+  lib::FrameImage image;
+  int drawn_x = 0;    // where the demo draws it, with the fighter standing at x = 0
+  int drawn_y = 60;
+  int airborne = 0;   // rows between its lowest pixel and the ground row
+};
+
+std::vector<SampleFrame> sample_frames();
+
+struct SampleFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+// Every frame file (one frame each) and "ZELPAL.MCC".
+std::vector<SampleFile> sample_files();
+
+}  // namespace fighter
