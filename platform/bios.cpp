@@ -13,6 +13,7 @@ void set_mode(Machine& machine, Registers& regs) {
   const uint8_t mode = static_cast<uint8_t>(regs.al() & 0x7F);
   const bool keep_memory = (regs.al() & 0x80) != 0;
   Vga& vga = machine.vga();
+  if (mode == 0x13 || mode == 0x03) machine.hold_for_pacing();
   if (mode == 0x13) {
     if (machine.config().vga_modes == VgaModes::kNoMode13) return;  // the mode stays as it was
     vga.sequencer().reset_for_mode13();

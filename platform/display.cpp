@@ -36,6 +36,7 @@ void Display::render(Frame& frame) const {
   for (int i = 0; i < 256; ++i) {
     frame.palette[i] = {dac_to_8bit(dac[i].red), dac_to_8bit(dac[i].green), dac_to_8bit(dac[i].blue)};
   }
+  frame.graphics = graphics_;
   if (!graphics_) {
     frame.pixels.fill(0);
     frame.palette[0] = {0, 0, 0};  // text mode is not modelled: a dark screen

@@ -16,6 +16,7 @@ struct Frame {
   std::array<std::array<uint8_t, 3>, 256> palette{};    // the DAC, 8 bits a component
   uint64_t number = 0;                                  // displayed frames since power-on
   Nanoseconds time = 0;                                 // PC time at the start of the frame
+  bool graphics = false;                                // false in text mode, which is shown dark
 };
 
 class HostSeam {

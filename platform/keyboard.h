@@ -18,6 +18,9 @@ constexpr uint16_t keystroke(uint8_t scan_code, uint8_t character) {
   return static_cast<uint16_t>((scan_code << 8) | character);
 }
 constexpr uint16_t extended_keystroke(uint8_t scan_code) { return keystroke(scan_code, 0); }
+// The keystroke a US keyboard makes for an ASCII character: its key's scan code with the character
+// (scan code 0 for characters that no single key types).
+uint16_t character_keystroke(char character);
 
 class Keyboard {
  public:

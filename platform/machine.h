@@ -77,7 +77,12 @@ class Machine {
   // Ends the program at its next contact with the PC (ProgramTerminated).
   void request_termination() { termination_requested_ = true; }
   bool termination_requested() const { return termination_requested_; }
+  // After the program has been ended, the PC runs on for whatever the host still does with it.
+  void clear_termination() { termination_requested_ = false; }
 
+  // Holds a change of what the display shows (a new start address, a mode set) until the picture
+  // shown now has been displayed for the flip interval.
+  void hold_for_pacing();
   // Lets PC time run on to the given time, starting every frame on the way.
   void wait_until(Nanoseconds time);
   // Lets PC time run on to the start of the next frame: whatever is pending has then been displayed.
@@ -85,7 +90,6 @@ class Machine {
 
  private:
   void service();
-  void hold_for_pacing();
   bool writes_start_address(uint16_t port, uint8_t value) const;
 
   MachineConfig config_;

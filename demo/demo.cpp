@@ -1,0 +1,157 @@
+// Start-up, the key loop and the stops of the demo program.
+#include "demo/demo.h"
+
+#include "library/program.h"
+#include "services/pal.h"
+#include "video/scr.h"
+#include "video/spr.h"
+
+namespace demo {
+
+namespace {
+pc::Machine& machine() { return lib::program().pc; }
+}  // namespace
+
+pc::FarBuffer Demo::text(std::string_view bytes) {
+  auto found = strings_.find(bytes);
+  if (found != strings_.end()) return found->second;
+  const pc::FarBuffer arg = machine().data().make_text(bytes);
+  strings_.emplace(std::string(bytes), arg);
+  return arg;
+}
+
+pc::FarBuffer Demo::file_name(std::string_view name) {
+  std::string with_zero(name);
+  with_zero.push_back('\0');
+  return text(with_zero);
+}
+
+// A stop is reported on the standard error device, DOS handle 2.
+void Demo::stop(std::string_view message) {
+  const std::string line = std::string(message) + "\r\n";
+  const pc::FarBuffer bytes = machine().data().allocate(static_cast<uint16_t>(line.size()));
+  machine().memory().write_block(bytes, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+  pc::Registers r;
+  r.set_ah(0x40);
+  r.bx = 2;
+  r.cx = static_cast<uint16_t>(line.size());
+  r.ds = bytes.segment;
+  r.dx = bytes.offset;
+  machine().int21(r);
+}
+
+void Demo::bell() {
+  pc::Registers r;
+  r.set_ah(0x06);
+  r.set_dl(0x07);
+  machine().int21(r);
+}
+
+bool Demo::allocate_buffers() {
+  pc::FarHeap& heap = machine().far_heap();
+  const auto palette0 = heap.allocate_zeroed(385 * 2);
+  if (!palette0) return false;
+  const auto palette1 = heap.allocate_zeroed(385 * 2);
+  if (!palette1) return false;
+  lib::PalSetBuffers(*palette0, *palette1);
+  const auto sprite_data = heap.allocate_zeroed(32767 * 2);
+  if (!sprite_data) return false;
+  const auto sprite_table = heap.allocate_zeroed(25 * 2);
+  if (!sprite_table) return false;
+  lib::SprSetTable(*sprite_table);
+  lib::SprSetData(0, *sprite_data);
+  buffers_ = {*palette0, *palette1, *sprite_data, *sprite_table};
+  return true;
+}
+
+bool Demo::start_up() {
+  pc::Registers r;
+  r.set_ah(0x0F);
+  machine().int10(r);
+  startup_mode_ = r.al();
+  frame_word_ = machine().data().allocate(2);
+  body_length_ = machine().data().allocate(4);
+  if (!allocate_buffers()) {
+    stop("Out of memory");
+    return false;
+  }
+  r = {};
+  r.ax = 0x0013;
+  machine().int10(r);
+  r = {};
+  r.set_ah(0x0F);
+  machine().int10(r);
+  if (r.al() != 0x13) {
+    stop("Illegal function call");
+    return false;
+  }
+  lib::ScrInit();
+  lib::ScrSetDrawPage(0);
+  lib::ScrSetShowPage(1);
+  ActorX = 10;
+  ActorY = 60;
+  ShowTitle();
+  ShowFrame("ZDSTAND.MCS", ActorX, ActorY);
+  return true;
+}
+
+void Demo::end_program() {
+  pc::Registers r;
+  r.ax = startup_mode_;  // AH = 0: set mode
+  machine().int10(r);
+}
+
+bool Demo::handle_key(std::string_view key) {
+  if (key == "5") {
+    play_poong();
+  } else if (key == "6") {
+    if (ActorX > 230) {
+      bell();
+    } else {
+      walk_right();
+    }
+  } else if (key == "4") {
+    if (ActorX < 45) {
+      bell();
+    } else {
+      walk_left();
+    }
+  } else if (key == "9") {
+    static constexpr Shot kKick[] = {{"ZDKICK1.MCS", 0}, {"ZDKICK2.MCS", 0}, {"ZDKICK3.MCS", 0}, {"ZDKICK4.MCS", 0},
+                                     {"ZDKICK5.MCS", 0}, {"ZDKICK6.MCS", 0}, {"ZDKICK7.MCS", 0}};
+    play_shots(kKick);
+  } else if (key == "7") {
+    static constexpr Shot kPunch[] = {{"ZDPUNCH1.MCS", 0}, {"ZDPUNCH2.MCS", 0}, {"ZDPUNCH3.MCS", -20}};
+    play_shots(kPunch);
+  } else if (key == "3") {
+    static constexpr Shot kLowKick[] = {{"ZDLKICK1.MCS", 30}, {"ZDLKICK2.MCS", 30}, {"ZDLKICK3.MCS", 30},
+                                        {"ZDLKICK2.MCS", 30}, {"ZDLKICK1.MCS", 30}};
+    play_shots(kLowKick);
+  } else if (key == "8") {
+    static constexpr Shot kSpinKick[] = {{"ZDSKICK1.MCS", 0}, {"ZDSKICK2.MCS", 0}, {"ZDSKICK3.MCS", -20},
+                                         {"ZDSKICK4.MCS", 0}, {"ZDSKICK5.MCS", 0}, {"ZDSKICK6.MCS", 0}};
+    play_shots(kSpinKick);
+  } else if (key == "2") {
+    static constexpr Shot kMiddleKick[] = {{"ZDMKICK1.MCS", 0}, {"ZDMKICK2.MCS", 0}, {"ZDMKICK3.MCS", 0}};
+    play_shots(kMiddleKick);
+  } else if (key == "1") {
+    static constexpr Shot kLowPunch[] = {{"ZDLPNCH1.MCS", 30}, {"ZDLPNCH2.MCS", 30}};
+    play_shots(kLowPunch);
+  } else if (key == "Q" || key == "q") {
+    end_program();
+    return false;
+  }
+  return true;
+}
+
+int Demo::run() {
+  if (!start_up()) return 1;
+  for (;;) {
+    const std::string key = machine().read_key_text();
+    if (key.empty()) continue;
+    if (observer_) observer_->on_key(key);
+    if (!handle_key(key)) return 0;
+  }
+}
+
+}  // namespace demo

@@ -1,0 +1,67 @@
+// The demo driver: start-up, the title, the key loop, the moves and the frame presenter.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "demo/observer.h"
+#include "platform/far_buffer.h"
+
+namespace demo {
+
+// The driver's memory, from the far heap, and its own data in the data segment.
+struct Buffers {
+  pc::FarBuffer palette0, palette1, sprite_data, sprite_table;
+};
+
+class Demo {
+ public:
+  static constexpr uint16_t kSpriteDataBytes = 65534;
+
+  explicit Demo(Observer* observer = nullptr) : observer_(observer) {}
+
+  // The whole program: start-up, then the key loop until Q or q. Returns the exit status.
+  int run();
+
+  // Start-up without the key loop; false (after reporting the stop) when the program must end.
+  bool start_up();
+  // One pass of the key loop for a key text; false when the key ends the program.
+  bool handle_key(std::string_view key);
+
+  void ShowFrame(std::string_view name, int16_t x, int16_t y);
+  void ShowTitle();
+
+  int16_t ActorX = 10;
+  int16_t ActorY = 60;
+  const Buffers& buffers() const { return buffers_; }
+
+ private:
+  bool allocate_buffers();
+  void stop(std::string_view message);
+  void bell();
+  void end_program();
+  // File names and title lines are the program's own strings: each becomes one TextArg in its data segment.
+  pc::FarBuffer text(std::string_view bytes);
+  pc::FarBuffer file_name(std::string_view name);
+
+  void play_poong();
+  void walk_right();
+  void walk_left();
+  struct Shot {
+    std::string_view file;
+    int16_t dy;  // added to ActorY
+  };
+  void play_shots(std::span<const Shot> shots);
+  void closing_frame();
+  void clear_and_show(std::string_view name, int16_t x, int16_t y);
+
+  Observer* observer_;
+  Buffers buffers_{};
+  pc::FarBuffer frame_word_{}, body_length_{};  // ShowFrame's module variables, kept from call to call
+  uint8_t startup_mode_ = 0x03;
+  std::map<std::string, pc::FarBuffer, std::less<>> strings_;
+};
+
+}  // namespace demo

@@ -1,0 +1,50 @@
+// Writing trace lines.
+#include "host/trace_writer.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace host {
+
+TraceWriter::TraceWriter(const std::string& path) {
+  if (path.empty()) return;
+  out_.open(path, std::ios::binary | std::ios::trunc);
+  if (!out_) throw std::runtime_error("cannot create the trace file " + path);
+}
+
+std::string TraceWriter::quote(std::string_view text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20 || c >= 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+void TraceWriter::line(const std::string& json) {
+  if (!out_.is_open()) return;
+  out_ << json << '\n';
+  out_.flush();
+}
+
+void TraceWriter::key(std::string_view text) { line(R"({"event":"key","text":)" + quote(text) + "}"); }
+
+void TraceWriter::frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show) {
+  line(R"({"event":"frame","file":)" + quote(file) + R"(,"x":)" + std::to_string(x) + R"(,"y":)" +
+       std::to_string(y) + R"(,"draw":)" + std::to_string(draw) + R"(,"show":)" + std::to_string(show) + "}");
+}
+
+void TraceWriter::bell() { line(R"({"event":"bell"})"); }
+
+void TraceWriter::end(int status) { line(R"({"event":"end","status":)" + std::to_string(status) + "}"); }
+
+}  // namespace host

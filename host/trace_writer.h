@@ -1,0 +1,28 @@
+// The event log of a run: one JSON object a line, in the order the events happened.
+#pragma once
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+class TraceWriter {
+ public:
+  // An empty path writes nothing. Throws std::runtime_error when the file cannot be created.
+  explicit TraceWriter(const std::string& path);
+  void key(std::string_view text);
+  void frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show);
+  void bell();
+  void end(int status);
+
+  // A JSON string literal; control characters and bytes above 0x7F as \u00XX, so a key text of code 0
+  // and a scan code stays readable and the line stays valid UTF-8.
+  static std::string quote(std::string_view text);
+
+ private:
+  void line(const std::string& json);
+  std::ofstream out_;
+};
+
+}  // namespace host
