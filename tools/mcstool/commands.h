@@ -1,0 +1,24 @@
+// The subcommands of mcstool, each given its arguments already read from the command line.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+namespace tools {
+
+using std::filesystem::path;
+
+struct Offset {
+  int16_t x = 0, y = 0;
+};
+
+void command_info(const path& frame_file, std::ostream& out);
+void command_to_png(const path& frame_file, const std::optional<path>& palette_file, int frame, const path& png);
+void command_from_png(const path& png, const path& frame_file, Offset offset);
+void command_palette(const path& input, const path& output);
+void command_screen(const path& input, const path& output);
+void command_sheet(const path& dir, const std::optional<path>& palette_file, int scale, const path& png);
+
+}  // namespace tools

@@ -1,0 +1,92 @@
+// Input files of mcstool, checked as they are read.
+#include "tools/mcstool/files.h"
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "tools/mcstool/output_file.h"
+
+namespace tools {
+
+std::vector<uint8_t> read_file(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) throw ToolError(path.string() + ": no such file");
+  if (std::filesystem::is_directory(path, error)) throw ToolError(path.string() + " is a directory, not a file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ToolError("cannot open " + path.string());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw ToolError("cannot read " + path.string());
+  return bytes;
+}
+
+lib::SpriteSetFile read_frame_file(const std::filesystem::path& path) {
+  const std::vector<uint8_t> bytes = read_file(path);
+  try {
+    return lib::decode_sprite_file(bytes);
+  } catch (const lib::FrameFileError& e) {
+    throw ToolError(path.string() + " is not a valid frame file: " + e.what());
+  }
+}
+
+Palette read_palette_file(const std::filesystem::path& path) {
+  const std::vector<uint8_t> bytes = read_file(path);
+  if (bytes.size() != kPaletteBytes) {
+    throw ToolError(path.string() + " is not a palette file: it has " + std::to_string(bytes.size()) +
+                    " bytes, a palette file has " + std::to_string(kPaletteBytes));
+  }
+  Palette palette;
+  for (size_t i = 0; i < kPaletteBytes; ++i) {
+    if (bytes[i] > 63) {
+      throw ToolError(path.string() + " is not a palette file: byte " + std::to_string(i) + " is " +
+                      std::to_string(bytes[i]) + ", above the 6-bit range 0 to 63");
+    }
+    palette[i] = bytes[i];
+  }
+  return palette;
+}
+
+support::PngImage read_png_file(const std::filesystem::path& path) {
+  read_file(path);  // the same message as every other input for a missing file
+  try {
+    return support::read_png(path);
+  } catch (const support::PngError& e) {
+    throw ToolError(path.string() + ": " + e.what());
+  }
+}
+
+support::PngImage read_indexed_png(const std::filesystem::path& path) {
+  support::PngImage image = read_png_file(path);
+  if (image.indexed) return image;
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+    colours.insert(uint32_t{image.pixels[i]} << 24 | uint32_t{image.pixels[i + 1]} << 16 |
+                   uint32_t{image.pixels[i + 2]} << 8 | image.pixels[i + 3]);
+  }
+  if (colours.size() > 256) {
+    throw ToolError(path.string() + " has " + std::to_string(colours.size()) +
+                    " colours; a frame or palette takes at most 256 (save it as an indexed PNG)");
+  }
+  throw ToolError(path.string() +
+                  " is not an indexed PNG: its pixels are colours, not palette indices (save it with a palette)");
+}
+
+std::vector<support::Rgb> palette_to_rgb(const Palette& palette) {
+  std::vector<support::Rgb> out(256);
+  for (size_t i = 0; i < 256; ++i) {
+    out[i] = {widen_component(palette[3 * i]), widen_component(palette[3 * i + 1]),
+              widen_component(palette[3 * i + 2])};
+  }
+  return out;
+}
+
+Palette palette_from_rgb(const std::vector<support::Rgb>& colours) {
+  Palette out{};
+  for (size_t i = 0; i < colours.size() && i < 256; ++i) {
+    for (size_t c = 0; c < 3; ++c) out[3 * i + c] = narrow_component(colours[i][c]);
+  }
+  return out;
+}
+
+}  // namespace tools

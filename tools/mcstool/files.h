@@ -1,0 +1,33 @@
+// Reading the inputs of mcstool: whole files, frame files, palette files and PNG pictures, each
+// refused with a message that names the file and what is wrong with it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "support/png.h"
+#include "video/frame_file.h"
+
+namespace tools {
+
+inline constexpr size_t kPaletteBytes = 768;
+using Palette = std::array<uint8_t, kPaletteBytes>;  // 256 colours, 6-bit red, green, blue
+
+std::vector<uint8_t> read_file(const std::filesystem::path& path);
+lib::SpriteSetFile read_frame_file(const std::filesystem::path& path);
+Palette read_palette_file(const std::filesystem::path& path);
+support::PngImage read_png_file(const std::filesystem::path& path);
+// The picture must be indexed: a palette of at most 256 colours and one index a pixel.
+support::PngImage read_indexed_png(const std::filesystem::path& path);
+
+// 6-bit DAC components and the 8-bit components of a PNG: widening repeats the top bits, so
+// narrowing (dropping the two low bits) gives back every 6-bit value.
+inline uint8_t widen_component(uint8_t six_bit) { return static_cast<uint8_t>((six_bit << 2) | (six_bit >> 4)); }
+inline uint8_t narrow_component(uint8_t eight_bit) { return static_cast<uint8_t>(eight_bit >> 2); }
+
+std::vector<support::Rgb> palette_to_rgb(const Palette& palette);
+Palette palette_from_rgb(const std::vector<support::Rgb>& colours);
+
+}  // namespace tools

@@ -1,0 +1,100 @@
+// info, to-png and from-png: frame files shown, exported and made from indexed PNG pictures.
+#include <cstdio>
+#include <string>
+
+#include "tools/mcstool/commands.h"
+#include "tools/mcstool/files.h"
+#include "tools/mcstool/output_file.h"
+
+namespace tools {
+namespace {
+
+constexpr uint8_t kTransparent = 255;
+// A frame file's body holds one 16-byte header and the rows, in at most 65534 bytes.
+constexpr size_t kMostPixels = 65534 - lib::kFrameHeaderBytes;
+
+std::string padded(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string hex16(uint16_t value) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "0x%04X", value);
+  return buffer;
+}
+
+uint16_t word_at(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// A palette beside the frame file, as the demo keeps them, when none is named.
+path palette_for(const path& frame_file, const std::optional<path>& palette_file) {
+  if (palette_file) return *palette_file;
+  const path beside = frame_file.parent_path() / "ZELPAL.MCC";
+  std::error_code error;
+  if (std::filesystem::exists(beside, error)) return beside;
+  throw ToolError("no palette for " + frame_file.string() + ": name one with --palette FILE.MCC");
+}
+
+}  // namespace
+
+void command_info(const path& frame_file, std::ostream& out) {
+  const lib::SpriteSetFile file = read_frame_file(frame_file);
+  const std::vector<uint8_t> bytes = read_file(frame_file);
+  const uint32_t body = word_at(bytes, 2) | (uint32_t{word_at(bytes, 4)} << 16);
+  out << frame_file.filename().string() << ": prefix word " << hex16(file.tag) << ", body " << body << " bytes, "
+      << file.frames.size() << (file.frames.size() == 1 ? " frame\n" : " frames\n");
+  out << "frame  pixels  width  height  x-off  y-off  mirror-x  facing  reserved\n";
+  for (size_t i = 0; i < file.frames.size(); ++i) {
+    const lib::FrameImage& f = file.frames[i];
+    const uint16_t pixel_offset = word_at(bytes, lib::kFramePrefixBytes + i * lib::kFrameHeaderBytes);
+    out << padded(std::to_string(i), 5) << padded(std::to_string(pixel_offset), 8)
+        << padded(std::to_string(f.width), 7) << padded(std::to_string(f.height), 8)
+        << padded(std::to_string(f.x_offset), 7) << padded(std::to_string(f.y_offset), 7)
+        << padded(std::to_string(f.mirrored_x_offset), 10) << padded(std::to_string(f.natural_facing), 8)
+        << padded(hex16(f.reserved), 10) << "\n";
+  }
+}
+
+void command_to_png(const path& frame_file, const std::optional<path>& palette_file, int frame, const path& png) {
+  const lib::SpriteSetFile file = read_frame_file(frame_file);
+  const Palette palette = read_palette_file(palette_for(frame_file, palette_file));
+  if (static_cast<size_t>(frame) >= file.frames.size()) {
+    throw ToolError(frame_file.string() + " has " + std::to_string(file.frames.size()) + " frames; there is no frame " +
+                    std::to_string(frame));
+  }
+  const lib::FrameImage& f = file.frames[static_cast<size_t>(frame)];
+  if (f.width <= 0 || f.height <= 0) {
+    throw ToolError("frame " + std::to_string(frame) + " of " + frame_file.string() + " is empty (" +
+                    std::to_string(f.width) + " by " + std::to_string(f.height) + "); there is no picture to write");
+  }
+  replace_file_with(png, [&](const path& temporary) {
+    support::write_png_indexed(temporary, f.width, f.height, f.pixels, palette_to_rgb(palette), kTransparent);
+  });
+}
+
+void command_from_png(const path& png, const path& frame_file, Offset offset) {
+  const support::PngImage image = read_indexed_png(png);
+  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+  if (count > kMostPixels || image.width > 32767 || image.height > 32767) {
+    throw ToolError(png.string() + " is " + std::to_string(image.width) + " by " + std::to_string(image.height) +
+                    " pixels, larger than a frame can hold (" + std::to_string(kMostPixels) +
+                    " pixels in all, as its file body holds at most 65534 bytes)");
+  }
+  lib::FrameImage f;
+  f.width = static_cast<int16_t>(image.width);
+  f.height = static_cast<int16_t>(image.height);
+  f.x_offset = offset.x;
+  f.y_offset = offset.y;
+  f.pixels.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t index = image.pixels[i];
+    const bool clear = index < image.alpha.size() && image.alpha[index] == 0;
+    f.pixels[i] = clear ? kTransparent : index;
+  }
+  lib::SpriteSetFile file;
+  file.frames.push_back(std::move(f));
+  write_file_atomically(frame_file, lib::encode_sprite_file(file));
+}
+
+}  // namespace tools

@@ -1,0 +1,44 @@
+// palette: a palette file from the palette of an indexed PNG, or a swatch picture of a palette file.
+#include <string>
+
+#include "tools/mcstool/commands.h"
+#include "tools/mcstool/files.h"
+#include "tools/mcstool/output_file.h"
+
+namespace tools {
+namespace {
+
+constexpr int kSwatchCell = 8;  // each colour a square of this many pixels, 16 colours a row
+
+bool is_png(const path& file) {
+  const std::vector<uint8_t> bytes = read_file(file);
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= 8 && std::equal(kSignature, kSignature + 8, bytes.begin());
+}
+
+void write_swatch(const Palette& palette, const path& png) {
+  const int side = 16 * kSwatchCell;
+  std::vector<uint8_t> pixels(static_cast<size_t>(side) * side);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      pixels[static_cast<size_t>(y) * side + x] = static_cast<uint8_t>((y / kSwatchCell) * 16 + x / kSwatchCell);
+    }
+  }
+  replace_file_with(png, [&](const path& temporary) {
+    support::write_png_indexed(temporary, side, side, pixels, palette_to_rgb(palette));
+  });
+}
+
+}  // namespace
+
+void command_palette(const path& input, const path& output) {
+  if (!is_png(input)) {
+    write_swatch(read_palette_file(input), output);
+    return;
+  }
+  const support::PngImage image = read_indexed_png(input);
+  const Palette palette = palette_from_rgb(image.palette);
+  write_file_atomically(output, palette);
+}
+
+}  // namespace tools
