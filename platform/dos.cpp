@@ -1,16 +1,72 @@
-// DOS service dispatch.
+// DOS service dispatch, the file services and the find services.
 #include "platform/dos.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
 #include "platform/machine.h"
+
+namespace fs = std::filesystem;
 
 namespace pc {
 
 namespace {
-constexpr uint16_t kInvalidFunction = 1;
+
+using namespace dos_error;
+namespace attr = dos_attribute;
+
+void fail(Registers& regs, uint16_t code) {
+  regs.carry = true;
+  regs.ax = code;
 }
 
-Dos::Dos(Machine& machine, std::filesystem::path drive_c)
-    : machine_(machine), drive_c_(drive_c.empty() ? std::filesystem::current_path() : std::move(drive_c)) {}
+FarBuffer ds_dx(const Registers& regs) { return {regs.ds, regs.dx}; }
+
+// The find record in the transfer area. Bytes 0 to 20 belong to DOS, which keeps there what find next
+// needs: 0 drive number, 1-11 the search template, 12 the search attribute, 13-14 the index of the entry
+// after the one found, 15-16 the searched directory, 17-20 zero. Then what a program reads: 21 attribute,
+// 22-23 time, 24-25 date, 26-29 size, 30-42 the name in 8.3 form ended by a zero byte.
+struct FindRecord {
+  static constexpr size_t kTemplate = 1, kSearchAttribute = 12, kNextIndex = 13, kDirectory = 15;
+  static constexpr size_t kAttribute = 21, kTime = 22, kDate = 24, kSize = 26, kName = 30;
+  std::array<uint8_t, Dos::kFindRecordBytes> bytes{};
+
+  void put16(size_t at, uint16_t v) {
+    bytes[at] = static_cast<uint8_t>(v & 0xFF);
+    bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  uint16_t get16(size_t at) const { return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8)); }
+};
+
+// Hidden, system and directory entries are found only when the search attribute asks for them; a search
+// for the volume label alone finds only the label, and this drive has none.
+bool attribute_admits(uint8_t search, uint8_t entry) {
+  if (search == attr::kVolumeLabel) return (entry & attr::kVolumeLabel) != 0;
+  const uint8_t special = entry & (attr::kHidden | attr::kSystem | attr::kDirectory);
+  return (special & ~search) == 0;
+}
+
+int host_flags(Access access) {
+  switch (access) {
+    case Access::kRead:
+      return O_RDONLY;
+    case Access::kWrite:
+      return O_WRONLY;
+    case Access::kReadWrite:
+      break;
+  }
+  return O_RDWR;
+}
+
+}  // namespace
+
+Dos::Dos(Machine& machine, fs::path drive_c)
+    : machine_(machine), drive_(drive_c.empty() ? fs::current_path() : std::move(drive_c)) {}
 
 void Dos::console_output(uint8_t character) {
   if (character == 0x07) {
@@ -34,10 +90,257 @@ void Dos::call(Registers& regs) {
         console_output(regs.dl());
       }
       return;
-    default:
-      regs.carry = true;
-      regs.ax = kInvalidFunction;
+    case 0x19:  // current drive
+      regs.set_al(DosDrive::kDriveNumber - 1);
       return;
+    case 0x1A:  // set the transfer area to DS:DX
+      dta_ = ds_dx(regs);
+      return;
+    case 0x2F:  // the transfer area in ES:BX
+      regs.es = dta_.segment;
+      regs.bx = dta_.offset;
+      return;
+    case 0x3B: change_directory(regs); return;
+    case 0x3C: create(regs); return;
+    case 0x3D: open(regs); return;
+    case 0x3E: close(regs); return;
+    case 0x3F: read(regs); return;
+    case 0x40: write(regs); return;
+    case 0x42: seek(regs); return;
+    case 0x47: get_current_directory(regs); return;
+    case 0x4E: find_first(regs); return;
+    case 0x4F: find_next(regs); return;
+    default:
+      fail(regs, kInvalidFunction);
+      return;
+  }
+}
+
+std::optional<std::string> Dos::read_name(FarBuffer address) {
+  std::string name;
+  for (uint16_t i = 0; i < kLongestName; ++i) {
+    const auto c = static_cast<char>(machine_.memory().read8(address.advanced(i)));
+    if (c == '\0') return name;
+    name.push_back(c);
+  }
+  return std::nullopt;
+}
+
+// Open: DS:DX the name, AL the open mode (access code in bits 0-2, sharing mode in bits 4-6, which a
+// single program cannot conflict with, no-inherit in bit 7). AX the handle.
+void Dos::open(Registers& regs) {
+  const uint8_t access_code = regs.al() & 0x07;
+  if (access_code > 2) return fail(regs, kInvalidAccessCode);
+  const auto access = static_cast<Access>(access_code);
+  const auto name = read_name(ds_dx(regs));
+  if (!name) return fail(regs, kPathNotFound);
+  const auto handle = handles_.free_handle();
+  if (!handle) return fail(regs, kTooManyOpenFiles);
+  const PathTarget target = drive_.locate(*name, current_);
+  if (target.error) return fail(regs, target.error);
+  const auto wanted = parse_dos_component(target.last, Wildcards::kRefused);
+  if (!wanted) return fail(regs, kPathNotFound);
+  const auto entry = drive_.find(drive_.host_of(target.directory), *wanted);
+  if (!entry) return fail(regs, kFileNotFound);
+  if (entry->is_directory()) return fail(regs, kAccessDenied);
+  if ((entry->attribute & attr::kReadOnly) && access != Access::kRead) return fail(regs, kAccessDenied);
+  const int fd = ::open(entry->host.c_str(), host_flags(access) | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return fail(regs, from_errno(errno));
+  handles_.install(*handle, OpenFile{Device::kFile, access, HostFd(fd)});
+  regs.ax = *handle;
+}
+
+// Create: DS:DX the name, CX the attribute. An existing file is cut to length 0; the handle is open for
+// reading and writing even when the attribute makes the file read-only.
+void Dos::create(Registers& regs) {
+  const uint8_t attribute = regs.cl();
+  if (attribute & (attr::kVolumeLabel | attr::kDirectory)) return fail(regs, kAccessDenied);
+  const auto name = read_name(ds_dx(regs));
+  if (!name) return fail(regs, kPathNotFound);
+  const auto handle = handles_.free_handle();
+  if (!handle) return fail(regs, kTooManyOpenFiles);
+  const PathTarget target = drive_.locate(*name, current_);
+  if (target.error) return fail(regs, target.error);
+  const auto wanted = parse_dos_component(target.last, Wildcards::kRefused);
+  if (!wanted) return fail(regs, kPathNotFound);
+  const fs::path& directory = drive_.host_of(target.directory);
+  const auto entry = drive_.find(directory, *wanted);
+  int fd;
+  if (entry) {
+    if (entry->is_directory() || (entry->attribute & attr::kReadOnly)) return fail(regs, kAccessDenied);
+    fd = ::open(entry->host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  } else {
+    // The host may hold this name as something DOS cannot see (a link out of the drive, a pipe):
+    // O_EXCL refuses to go through it or to replace it.
+    const fs::path host = directory / template_text(*wanted);
+    fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == ENOENT) return fail(regs, kPathNotFound);
+  }
+  if (fd < 0) return fail(regs, from_errno(errno));
+  struct stat info {};
+  if ((attribute & attr::kReadOnly) && ::fstat(fd, &info) == 0) ::fchmod(fd, info.st_mode & ~0222);
+  handles_.install(*handle, OpenFile{Device::kFile, Access::kReadWrite, HostFd(fd)});
+  regs.ax = *handle;
+}
+
+void Dos::close(Registers& regs) {
+  if (!handles_.close(regs.bx)) fail(regs, kInvalidHandle);
+}
+
+// Read: BX the handle, CX the count, DS:DX the buffer; AX the count read, 0 at the end of the file.
+void Dos::read(Registers& regs) {
+  OpenFile* file = handles_.get(regs.bx);
+  if (!file) return fail(regs, kInvalidHandle);
+  std::vector<uint8_t> bytes(regs.cx);
+  const Transfer done = HandleTable::read(*file, bytes);
+  if (done.error) return fail(regs, done.error);
+  machine_.memory().write_block(ds_dx(regs), std::span<const uint8_t>(bytes.data(), done.count));
+  regs.ax = done.count;
+}
+
+void Dos::write_device(const OpenFile& file, const std::vector<uint8_t>& bytes) {
+  if (file.device != Device::kConsoleOutput) return;  // nothing listens on the serial and printer ports
+  for (uint8_t byte : bytes) console_output(byte);
+}
+
+// Write: BX the handle, CX the count, DS:DX the bytes; AX the count written. A count of 0 sets the end
+// of the file to the file pointer.
+void Dos::write(Registers& regs) {
+  OpenFile* file = handles_.get(regs.bx);
+  if (!file) return fail(regs, kInvalidHandle);
+  if (!file->can_write()) return fail(regs, kAccessDenied);
+  std::vector<uint8_t> bytes(regs.cx);
+  machine_.memory().read_block(ds_dx(regs), bytes);
+  if (file->device != Device::kFile) {
+    write_device(*file, bytes);
+    regs.ax = regs.cx;
+    return;
+  }
+  const Transfer done = HandleTable::write_file(*file, bytes);
+  if (done.error) return fail(regs, done.error);
+  regs.ax = done.count;
+}
+
+// Seek: BX the handle, AL the origin (0 start, 1 file pointer, 2 end), CX:DX the offset, signed for
+// origins 1 and 2. DX:AX the new position. The pointer is a 32-bit number that wraps; a position past
+// the end reads nothing.
+void Dos::seek(Registers& regs) {
+  OpenFile* file = handles_.get(regs.bx);
+  if (!file) return fail(regs, kInvalidHandle);
+  const uint32_t offset = (uint32_t{regs.cx} << 16) | regs.dx;
+  uint32_t position = 0;
+  switch (regs.al()) {
+    case 0:
+      position = offset;
+      break;
+    case 1:
+      position = file->position + offset;
+      break;
+    case 2: {
+      struct stat info {};
+      if (file->device == Device::kFile && ::fstat(file->fd.get(), &info) != 0) return fail(regs, from_errno(errno));
+      position = static_cast<uint32_t>(info.st_size) + offset;
+      break;
+    }
+    default:
+      return fail(regs, kInvalidFunction);
+  }
+  if (file->device != Device::kFile) position = 0;
+  file->position = position;
+  regs.ax = static_cast<uint16_t>(position & 0xFFFF);
+  regs.dx = static_cast<uint16_t>(position >> 16);
+}
+
+uint16_t Dos::remember_directory(const fs::path& host) {
+  const auto known = std::find(searched_.begin(), searched_.end(), host);
+  if (known != searched_.end()) return static_cast<uint16_t>(known - searched_.begin() + 1);
+  if (searched_.size() == 0xFFFF) searched_.clear();  // records of searches that old then find nothing more
+  searched_.push_back(host);
+  return static_cast<uint16_t>(searched_.size());
+}
+
+bool Dos::find_from(uint16_t directory_id, const NameTemplate& pattern, uint8_t attribute, uint16_t index) {
+  if (directory_id == 0 || directory_id > searched_.size()) return false;
+  const std::vector<DirEntry> entries = drive_.list(searched_[directory_id - 1]);
+  for (size_t i = index; i < entries.size(); ++i) {
+    const DirEntry& entry = entries[i];
+    if (!template_matches(pattern, entry.name) || !attribute_admits(attribute, entry.attribute)) continue;
+    FindRecord record;
+    record.bytes[0] = DosDrive::kDriveNumber;
+    std::copy(pattern.begin(), pattern.end(), record.bytes.begin() + FindRecord::kTemplate);
+    record.bytes[FindRecord::kSearchAttribute] = attribute;
+    record.put16(FindRecord::kNextIndex, static_cast<uint16_t>(i + 1));
+    record.put16(FindRecord::kDirectory, directory_id);
+    record.bytes[FindRecord::kAttribute] = entry.attribute;
+    record.put16(FindRecord::kTime, entry.time);
+    record.put16(FindRecord::kDate, entry.date);
+    record.put16(FindRecord::kSize, static_cast<uint16_t>(entry.size & 0xFFFF));
+    record.put16(FindRecord::kSize + 2, static_cast<uint16_t>(entry.size >> 16));
+    const std::string name = template_text(entry.name);
+    std::copy(name.begin(), name.end(), record.bytes.begin() + FindRecord::kName);
+    machine_.memory().write_block(dta_, record.bytes);
+    return true;
+  }
+  return false;
+}
+
+// Find first: DS:DX the pattern, CX the search attribute. The entry found goes into the transfer area.
+void Dos::find_first(Registers& regs) {
+  const auto name = read_name(ds_dx(regs));
+  if (!name) return fail(regs, kPathNotFound);
+  const PathTarget target = drive_.locate(*name, current_);
+  if (target.error) return fail(regs, target.error);
+  const auto pattern = parse_dos_component(target.last, Wildcards::kAllowed);
+  if (!pattern) return fail(regs, kPathNotFound);
+  const uint16_t directory = remember_directory(drive_.host_of(target.directory));
+  if (find_from(directory, *pattern, regs.cl(), 0)) return;
+  const bool wild = std::find(pattern->begin(), pattern->end(), '?') != pattern->end();
+  fail(regs, wild ? kNoMoreFiles : kFileNotFound);
+}
+
+// Find next: goes on from the search that the record in the current transfer area describes.
+void Dos::find_next(Registers& regs) {
+  FindRecord record;
+  machine_.memory().read_block(dta_, record.bytes);
+  if (record.bytes[0] != DosDrive::kDriveNumber) return fail(regs, kNoMoreFiles);
+  NameTemplate pattern;
+  std::copy_n(record.bytes.begin() + FindRecord::kTemplate, pattern.size(), pattern.begin());
+  if (!find_from(record.get16(FindRecord::kDirectory), pattern, record.bytes[FindRecord::kSearchAttribute],
+                 record.get16(FindRecord::kNextIndex))) {
+    fail(regs, kNoMoreFiles);
+  }
+}
+
+std::string Dos::current_directory_text() const {
+  std::string text;
+  for (const DosDirectory::Level& level : current_.levels) {
+    if (!text.empty()) text += '\\';
+    text += level.name;
+  }
+  return text;
+}
+
+// Get current directory: DL the drive (0 the current one, 3 C:), DS:SI a 64-byte buffer that receives
+// the path from the root, without drive and leading backslash, ended by a zero byte.
+void Dos::get_current_directory(Registers& regs) {
+  if (regs.dl() != 0 && regs.dl() != DosDrive::kDriveNumber) return fail(regs, kInvalidDrive);
+  std::string text = current_directory_text();
+  text.push_back('\0');
+  machine_.memory().write_block({regs.ds, regs.si}, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  regs.ax = 0x0100;  // what DOS leaves in AX on success
+}
+
+// Change directory: DS:DX the path. A path whose text would not fit the 64 bytes of service 0x47 is refused.
+void Dos::change_directory(Registers& regs) {
+  const auto name = read_name(ds_dx(regs));
+  if (!name) return fail(regs, kPathNotFound);
+  const auto directory = drive_.walk_to_directory(*name, current_);
+  if (!directory) return fail(regs, kPathNotFound);
+  const DosDirectory previous = current_;
+  current_ = *directory;
+  if (current_directory_text().size() > 63) {
+    current_ = previous;
+    return fail(regs, kPathNotFound);
   }
 }
 

@@ -1,8 +1,16 @@
-// DOS services (interrupt 0x21) of the modelled PC.
+// DOS services (interrupt 0x21) of the modelled PC: the console, and the file services over a host
+// directory mounted as drive C: with the handle table, the disk transfer area and the current directory.
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/dos_drive.h"
+#include "platform/dos_errors.h"
+#include "platform/dos_files.h"
+#include "platform/far_buffer.h"
 #include "platform/registers.h"
 
 namespace pc {
@@ -12,16 +20,46 @@ class Machine;
 class Dos {
  public:
   static constexpr uint16_t kPspSegment = 0x0800;
+  // Until a program sets its own, the transfer area is the second half of its PSP.
+  static constexpr FarBuffer kDefaultDta{kPspSegment, 0x0080};
+  static constexpr uint16_t kFindRecordBytes = 43;
+  static constexpr uint16_t kLongestName = 128;  // a name DOS takes, its zero byte included
 
   Dos(Machine& machine, std::filesystem::path drive_c);
   // One service call by register convention; failures set the carry flag with the DOS error code in AX.
   void call(Registers& regs);
 
+  const std::filesystem::path& drive_c() const { return drive_.root(); }
+
  private:
   void console_output(uint8_t character);
 
+  void create(Registers& regs);
+  void open(Registers& regs);
+  void close(Registers& regs);
+  void read(Registers& regs);
+  void write(Registers& regs);
+  void seek(Registers& regs);
+  void find_first(Registers& regs);
+  void find_next(Registers& regs);
+  void get_current_directory(Registers& regs);
+  void change_directory(Registers& regs);
+
+  std::optional<std::string> read_name(FarBuffer address);
+  void write_device(const OpenFile& file, const std::vector<uint8_t>& bytes);
+  // Looks for the next entry from index on and leaves it in the transfer area; false when none is left.
+  bool find_from(uint16_t directory_id, const NameTemplate& pattern, uint8_t attribute, uint16_t index);
+  uint16_t remember_directory(const std::filesystem::path& host);
+  std::string current_directory_text() const;
+
   Machine& machine_;
-  std::filesystem::path drive_c_;
+  DosDrive drive_;
+  DosDirectory current_;
+  FarBuffer dta_ = kDefaultDta;
+  HandleTable handles_;
+  // The host directories that searches ran in; a find record names its directory by place in this list
+  // (plus 1), so that any number of searches can go on side by side, each in its own transfer area.
+  std::vector<std::filesystem::path> searched_;
 };
 
 }  // namespace pc

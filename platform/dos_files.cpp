@@ -1,0 +1,105 @@
+// Handle table and host file transfers.
+#include "platform/dos_files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/dos_errors.h"
+
+namespace pc {
+
+uint16_t dos_error::from_errno(int host_errno) {
+  switch (host_errno) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EBADF:
+      return kInvalidHandle;
+    default:  // EACCES, EPERM, EROFS, EISDIR, EEXIST, EBUSY, ETXTBSY, EIO and whatever else refuses
+      return kAccessDenied;
+  }
+}
+
+HostFd& HostFd::operator=(HostFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+HostFd::~HostFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+HandleTable::HandleTable() {
+  slots_[0] = OpenFile{Device::kConsoleInput, Access::kRead};
+  slots_[1] = OpenFile{Device::kConsoleOutput, Access::kWrite};
+  slots_[2] = OpenFile{Device::kConsoleOutput, Access::kWrite};
+  slots_[3] = OpenFile{Device::kAuxiliary, Access::kReadWrite};
+  slots_[4] = OpenFile{Device::kPrinter, Access::kWrite};
+}
+
+std::optional<uint16_t> HandleTable::free_handle() const {
+  for (uint16_t h = 0; h < kSize; ++h) {
+    if (!slots_[h]) return h;
+  }
+  return std::nullopt;
+}
+
+OpenFile* HandleTable::get(uint16_t handle) {
+  if (handle >= kSize || !slots_[handle]) return nullptr;
+  return &*slots_[handle];
+}
+
+bool HandleTable::close(uint16_t handle) {
+  if (!get(handle)) return false;
+  slots_[handle].reset();
+  return true;
+}
+
+Transfer HandleTable::read(OpenFile& file, std::span<uint8_t> out) {
+  if (!file.can_read()) return {0, dos_error::kAccessDenied};
+  if (file.device != Device::kFile || out.empty()) return {};
+  ssize_t got;
+  do {
+    got = ::pread(file.fd.get(), out.data(), out.size(), static_cast<off_t>(file.position));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return {0, dos_error::from_errno(errno)};
+  file.position += static_cast<uint32_t>(got);
+  return {static_cast<uint16_t>(got), 0};
+}
+
+Transfer HandleTable::write_file(OpenFile& file, std::span<const uint8_t> bytes) {
+  if (!file.can_write()) return {0, dos_error::kAccessDenied};
+  if (file.position > kLargestFile) return {};
+  if (bytes.empty()) {
+    if (::ftruncate(file.fd.get(), static_cast<off_t>(file.position)) != 0) return {0, dos_error::from_errno(errno)};
+    return {};
+  }
+  const size_t room = std::min<size_t>(bytes.size(), kLargestFile - file.position);
+  size_t done = 0;
+  while (done < room) {
+    const ssize_t put = ::pwrite(file.fd.get(), bytes.data() + done, room - done,
+                                 static_cast<off_t>(file.position + done));
+    if (put < 0 && errno == EINTR) continue;
+    // A full disk is a short count, not an error; so is a failure after some bytes went out.
+    if (put < 0 && (errno == ENOSPC || done > 0)) break;
+    if (put < 0) return {0, dos_error::from_errno(errno)};
+    if (put == 0) break;
+    done += static_cast<size_t>(put);
+  }
+  file.position += static_cast<uint32_t>(done);
+  return {static_cast<uint16_t>(done), 0};
+}
+
+}  // namespace pc

@@ -1,0 +1,72 @@
+// The process's handle table: the five standard devices and the files it opened, each with its access
+// code and file pointer, over host file descriptors.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace pc {
+
+enum class Access : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
+
+enum class Device : uint8_t { kFile, kConsoleInput, kConsoleOutput, kAuxiliary, kPrinter };
+
+// A host file descriptor, closed with its owner.
+class HostFd {
+ public:
+  HostFd() = default;
+  explicit HostFd(int fd) : fd_(fd) {}
+  HostFd(HostFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  HostFd& operator=(HostFd&& other) noexcept;
+  HostFd(const HostFd&) = delete;
+  HostFd& operator=(const HostFd&) = delete;
+  ~HostFd();
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+struct OpenFile {
+  Device device = Device::kFile;
+  Access access = Access::kRead;
+  HostFd fd;
+  uint32_t position = 0;
+
+  bool can_read() const { return access != Access::kWrite; }
+  bool can_write() const { return access != Access::kRead; }
+};
+
+// A count that the service moved, or the DOS error code.
+struct Transfer {
+  uint16_t count = 0;
+  uint16_t error = 0;
+};
+
+class HandleTable {
+ public:
+  // The size of the table of a default DOS configuration (FILES=20 gives each process 20 handles).
+  static constexpr uint16_t kSize = 20;
+  // A DOS file ends below 2 GiB; a write that would pass that is cut short, like one on a full disk.
+  static constexpr uint32_t kLargestFile = 0x7FFFFFFF;
+
+  HandleTable();
+
+  std::optional<uint16_t> free_handle() const;
+  void install(uint16_t handle, OpenFile file) { slots_[handle] = std::move(file); }
+  OpenFile* get(uint16_t handle);
+  bool close(uint16_t handle);
+
+  // Reads into out at the file pointer and moves it on; device input has nothing to give.
+  static Transfer read(OpenFile& file, std::span<uint8_t> out);
+  // Writes at the file pointer; a file written with no bytes ends (or is extended) there.
+  static Transfer write_file(OpenFile& file, std::span<const uint8_t> bytes);
+
+ private:
+  std::array<std::optional<OpenFile>, kSize> slots_;
+};
+
+}  // namespace pc
