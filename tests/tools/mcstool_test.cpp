@@ -1,0 +1,259 @@
+// mcstool's commands run in-process on small files made by each test in a directory of its own.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+
+#include "support/png.h"
+#include "tools/mcstool/files.h"
+#include "tools/mcstool/mcstool.h"
+#include "video/frame_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spill(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A palette whose every colour differs from every other, so a swapped index shows.
+tools::Palette distinct_palette() {
+  tools::Palette pal{};
+  for (size_t i = 0; i < 256; ++i) {
+    pal[3 * i] = static_cast<uint8_t>(i % 64);
+    pal[3 * i + 1] = static_cast<uint8_t>((i / 64) * 16 + i % 7);
+    pal[3 * i + 2] = static_cast<uint8_t>(63 - i % 64);
+  }
+  return pal;
+}
+
+// An 'F' in colour 4 on colour 1, 5 wide and 7 tall, with transparent corners: no mirror,
+// flip or transposition of it looks the same.
+std::vector<uint8_t> letter_f() {
+  const char* rows[] = {".FFFF", "F1111", "FFF11", "F1111", "F1111", "F1111", "F111."};
+  std::vector<uint8_t> px;
+  for (const char* row : rows) {
+    for (const char* c = row; *c; ++c) px.push_back(*c == 'F' ? 4 : *c == '1' ? 1 : 255);
+  }
+  return px;
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class McsTool : public ::testing::Test {
+ public:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("mcstool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path at(const std::string& name) const { return dir_ / name; }
+
+  Outcome run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = tools::run_mcstool(args, out, err);
+    return {status, out.str(), err.str()};
+  }
+
+  fs::path palette_file(const std::string& name = "PAL.MCC") {
+    const tools::Palette pal = distinct_palette();
+    spill(at(name), std::vector<uint8_t>(pal.begin(), pal.end()));
+    return at(name);
+  }
+
+  std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(McsTool, PngToFrameFileToPngIsBitForBit) {
+  const fs::path pal = palette_file();
+  const fs::path original = at("f.png");
+  support::write_png_indexed(original, 5, 7, letter_f(), tools::palette_to_rgb(distinct_palette()), 255);
+
+  ASSERT_EQ(run({"from-png", original.string(), "--offset", "-3,12", at("F.MCS").string()}).status, 0);
+  const lib::SpriteSetFile set = lib::decode_sprite_file(slurp(at("F.MCS")));
+  ASSERT_EQ(set.frames.size(), 1u);
+  EXPECT_EQ(set.frames[0].width, 5);
+  EXPECT_EQ(set.frames[0].height, 7);
+  EXPECT_EQ(set.frames[0].x_offset, -3);
+  EXPECT_EQ(set.frames[0].y_offset, 12);
+  EXPECT_EQ(set.frames[0].pixels, letter_f());
+
+  ASSERT_EQ(run({"to-png", at("F.MCS").string(), "--palette", pal.string(), at("back.png").string()}).status, 0);
+  EXPECT_EQ(slurp(at("back.png")), slurp(original));
+}
+
+TEST_F(McsTool, TransparentPngEntriesBecomeColour255) {
+  // Entry 7 is fully transparent, entry 8 half transparent (kept: only full transparency clears).
+  std::vector<support::Rgb> colours(9, support::Rgb{10, 20, 30});
+  const std::vector<uint8_t> pixels = {7, 8, 0, 3, 7, 2};
+  const fs::path png = at("alpha.png");
+  support::write_png_indexed(png, 3, 2, pixels, colours, 7);
+  ASSERT_EQ(run({"from-png", png.string(), at("A.MCS").string()}).status, 0);
+  const lib::SpriteSetFile set = lib::decode_sprite_file(slurp(at("A.MCS")));
+  EXPECT_EQ(set.frames[0].pixels, (std::vector<uint8_t>{255, 8, 0, 3, 255, 2}));
+}
+
+TEST_F(McsTool, InfoListsThePrefixAndEveryFrameHeader) {
+  lib::SpriteSetFile set;
+  set.tag = 0xBEEF;
+  set.frames.push_back({3, 2, -5, 7, 2, 0, 0, std::vector<uint8_t>(6, 1)});
+  set.frames.push_back({0, 0, 0, 0, 0, 1, 0x1234, {}});
+  set.frames.push_back({2, 4, 100, -200, -1, 3, 0xFFFF, std::vector<uint8_t>(8, 2)});
+  spill(at("MULTI.MCS"), lib::encode_sprite_file(set));
+
+  const Outcome r = run({"info", at("MULTI.MCS").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "MULTI.MCS: prefix word 0xBEEF, body 62 bytes, 3 frames\n"
+            "frame  pixels  width  height  x-off  y-off  mirror-x  facing  reserved\n"
+            "    0      48      3       2     -5      7         2       0    0x0000\n"
+            "    1      54      0       0      0      0         0       1    0x1234\n"
+            "    2      54      2       4    100   -200        -1       3    0xFFFF\n");
+}
+
+TEST_F(McsTool, PaletteSurvivesASwatchAndBack) {
+  const fs::path pal = palette_file();
+  ASSERT_EQ(run({"palette", pal.string(), at("swatch.png").string()}).status, 0);
+  const support::PngImage swatch = support::read_png(at("swatch.png"));
+  ASSERT_TRUE(swatch.indexed);
+  EXPECT_EQ(swatch.pixels[0], 0);
+  EXPECT_EQ(swatch.pixels[static_cast<size_t>(swatch.width) * swatch.height - 1], 255);
+
+  ASSERT_EQ(run({"palette", at("swatch.png").string(), at("BACK.MCC").string()}).status, 0);
+  EXPECT_EQ(slurp(at("BACK.MCC")), slurp(pal));
+}
+
+TEST_F(McsTool, PngPaletteComponentsLoseTheirTwoLowBits) {
+  const std::vector<support::Rgb> colours = {{255, 4, 3}, {252, 128, 0}};
+  support::write_png_indexed(at("two.png"), 1, 1, {0}, colours);
+  ASSERT_EQ(run({"palette", at("two.png").string(), at("TWO.MCC").string()}).status, 0);
+  std::vector<uint8_t> expected(768, 0);
+  const uint8_t head[] = {63, 1, 0, 63, 32, 0};
+  std::copy(std::begin(head), std::end(head), expected.begin());
+  EXPECT_EQ(slurp(at("TWO.MCC")), expected);
+}
+
+TEST_F(McsTool, SheetShowsEachFrameOverTheGroundColour) {
+  const fs::path pal = palette_file("ZELPAL.MCC");
+  lib::SpriteSetFile set;
+  set.frames.push_back({2, 2, 0, 0, 0, 0, 0, {9, 9, 9, 255}});
+  spill(at("ONE.MCS"), lib::encode_sprite_file(set));
+  ASSERT_EQ(run({"sheet", dir_.string(), "--scale", "1", at("sheet.png").string()}).status, 0);
+
+  const support::PngImage sheet = support::read_png(at("sheet.png"));
+  const std::vector<support::Rgb> rgb = tools::palette_to_rgb(distinct_palette());
+  auto count = [&](support::Rgb c) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < sheet.pixels.size(); i += 4) {
+      n += sheet.pixels[i] == c[0] && sheet.pixels[i + 1] == c[1] && sheet.pixels[i + 2] == c[2];
+    }
+    return n;
+  };
+  EXPECT_EQ(count(rgb[9]), 3);  // the transparent pixel shows the ground
+  EXPECT_GT(count(rgb[1]), 0);
+}
+
+// Every refused input names its file and what is wrong, and leaves the output as it was.
+struct Refusal {
+  std::string name;
+  std::function<std::vector<std::string>(McsTool&, const fs::path& out)> args;
+  std::string message;
+};
+
+class McsToolRefuses : public McsTool, public ::testing::WithParamInterface<int> {};
+
+std::vector<Refusal> refusals() {
+  auto rgb_png = [](const fs::path& p, int w, int h, int colours) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (int i = 0; i < w * h; ++i) {
+      const int c = i % colours;
+      rgb[3 * i] = static_cast<uint8_t>(c & 0xFF);
+      rgb[3 * i + 1] = static_cast<uint8_t>(c >> 8);
+      rgb[3 * i + 2] = 7;
+    }
+    support::write_png_rgb(p, w, h, rgb);
+  };
+  return {
+      {"missing input", [](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"from-png", (t.dir_ / "nowhere.png").string(), out.string()};
+       }, "nowhere.png: no such file"},
+      {"not indexed", [=](McsTool& t, const fs::path& out) {
+         rgb_png(t.dir_ / "rgb.png", 4, 4, 2);
+         return std::vector<std::string>{"from-png", (t.dir_ / "rgb.png").string(), out.string()};
+       }, "rgb.png is not an indexed PNG"},
+      {"too many colours", [=](McsTool& t, const fs::path& out) {
+         rgb_png(t.dir_ / "many.png", 20, 20, 400);
+         return std::vector<std::string>{"from-png", (t.dir_ / "many.png").string(), out.string()};
+       }, "many.png has 400 colours; a frame or palette takes at most 256"},
+      {"too large", [](McsTool& t, const fs::path& out) {
+         support::write_png_indexed(t.dir_ / "big.png", 256, 256, std::vector<uint8_t>(65536, 3),
+                                    std::vector<support::Rgb>(4));
+         return std::vector<std::string>{"from-png", (t.dir_ / "big.png").string(), out.string()};
+       }, "big.png is 256 by 256 pixels, larger than a frame can hold"},
+      {"damaged frame file", [](McsTool& t, const fs::path& out) {
+         lib::SpriteSetFile set;
+         set.frames.push_back({4, 4, 0, 0, 0, 0, 0, std::vector<uint8_t>(16, 5)});
+         std::vector<uint8_t> bytes = lib::encode_sprite_file(set);
+         bytes.resize(bytes.size() - 3);
+         spill(t.dir_ / "CUT.MCS", bytes);
+         return std::vector<std::string>{"to-png", (t.dir_ / "CUT.MCS").string(), "--palette",
+                                         t.palette_file().string(), out.string()};
+       }, "CUT.MCS is not a valid frame file"},
+      {"short palette file", [](McsTool& t, const fs::path& out) {
+         spill(t.dir_ / "SHORT.MCC", std::vector<uint8_t>(700, 1));
+         return std::vector<std::string>{"palette", (t.dir_ / "SHORT.MCC").string(), out.string()};
+       }, "SHORT.MCC is not a palette file: it has 700 bytes, a palette file has 768"},
+  };
+}
+
+TEST_P(McsToolRefuses, WithItsMessageAndNothingOverwritten) {
+  const Refusal refusal = refusals()[static_cast<size_t>(GetParam())];
+  SCOPED_TRACE(refusal.name);
+  const fs::path out = at("existing.out");
+  const std::vector<uint8_t> precious = {'k', 'e', 'e', 'p'};
+  spill(out, precious);
+  const std::vector<std::string> args = refusal.args(*this, out);
+  const std::vector<std::string> before = listing();
+
+  const Outcome r = run(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(refusal.message), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(out), precious);
+  EXPECT_EQ(listing(), before);  // no half-written temporary left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, McsToolRefuses, ::testing::Range(0, 6));
+
+TEST_F(McsTool, BadCommandLinesShowTheUsage) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"nonsense"}, {"info"}, {"from-png", "a.png", "--offset", "1", "B.MCS"},
+        {"to-png", "A.MCS", "--colour", "3", "b.png"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+  }
+}
+
+}  // namespace
