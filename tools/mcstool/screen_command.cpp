@@ -1,12 +1,191 @@
 // screen: raw screen files and PCX pictures shown through the library's own loaders, and raw
-// screen files written by its saver.
+// screen files written by its saver. The library runs on a modelled PC whose drive C: is a
+// scratch directory holding the file under a plain DOS name.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <string>
+
+#include "library/program.h"
+#include "services/pal.h"
+#include "services/screen_file.h"
 #include "tools/mcstool/commands.h"
+#include "tools/mcstool/files.h"
 #include "tools/mcstool/output_file.h"
+#include "video/scr.h"
 
 namespace tools {
+namespace {
 
-void command_screen(const path& input, const path&) {
-  throw ToolError("screen files cannot be converted yet (" + input.string() + "): the library's screen file loaders are not built in");
+constexpr int kScreenWidth = 320, kScreenHeight = 200;
+constexpr size_t kRawScreenBytes = kPaletteBytes + 4 * 16000;
+constexpr size_t kPcxHeaderBytes = 128;
+constexpr const char* kDosName = "SCREEN.DAT";
+
+class ScratchDrive {
+ public:
+  ScratchDrive() {
+    static std::atomic<int> serial{0};
+    dir_ = std::filesystem::temp_directory_path() /
+           ("mcstool-drive-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    std::filesystem::create_directories(dir_);
+  }
+  ~ScratchDrive() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  ScratchDrive(const ScratchDrive&) = delete;
+  ScratchDrive& operator=(const ScratchDrive&) = delete;
+  const path& dir() const { return dir_; }
+
+ private:
+  path dir_;
+};
+
+// A program on a PC in mode 0x13, unchained by ScrInit, drawing on page 0, with its two palette buffers.
+class ScreenProgram {
+ public:
+  explicit ScreenProgram(const path& drive) : program_(config(drive)) {
+    pc::Registers mode;
+    mode.ax = 0x0013;
+    program_.pc.int10(mode);
+    lib::ScrInit();
+    lib::ScrSetDrawPage(0);
+    const auto buffer0 = program_.pc.far_heap().allocate_zeroed(kPaletteBytes);
+    const auto buffer1 = program_.pc.far_heap().allocate_zeroed(kPaletteBytes);
+    if (!buffer0 || !buffer1) throw ToolError("the modelled PC has no memory for the palette buffers");
+    lib::PalSetBuffers(*buffer0, *buffer1);
+    name_ = program_.pc.data().make_name(kDosName);
+  }
+
+  pc::FarBuffer name() const { return name_; }
+
+  Palette palette() {
+    Palette out;
+    program_.pc.memory().read_block(lib::palette_buffer(0), out);
+    return out;
+  }
+  void set_palette(const Palette& palette) { program_.pc.memory().write_block(lib::palette_buffer(0), palette); }
+
+  // Pixel (x, y) of page 0 lies in plane x mod 4 at byte y * 80 + x / 4.
+  std::vector<uint8_t> page() {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        pixels[static_cast<size_t>(y) * kScreenWidth + x] = program_.pc.vga().plane(x % 4)[y * 80 + x / 4];
+      }
+    }
+    return pixels;
+  }
+  void set_page(const std::vector<uint8_t>& pixels) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        lib::ScrPlot(static_cast<int16_t>(x), static_cast<int16_t>(y), pixels[static_cast<size_t>(y) * kScreenWidth + x]);
+      }
+    }
+  }
+
+ private:
+  static pc::MachineConfig config(const path& drive) {
+    pc::MachineConfig c;
+    c.drive_c = drive;
+    return c;
+  }
+
+  lib::Program program_;
+  pc::FarBuffer name_;
+};
+
+bool starts_like_png(const std::vector<uint8_t>& bytes) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= 8 && std::equal(kSignature, kSignature + 8, bytes.begin());
+}
+
+uint16_t word_at(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// The library's PCX loader takes the picture to be 320 by 200 with one 8-bit plane and does not look;
+// anything else would load as a scrambled picture, so it is refused here.
+void check_pcx(const path& file, const std::vector<uint8_t>& bytes) {
+  const std::string name = file.string();
+  if (bytes.size() < kPcxHeaderBytes + 769) throw ToolError(name + " is too short to be a PCX picture");
+  const int width = word_at(bytes, 8) - word_at(bytes, 4) + 1;
+  const int height = word_at(bytes, 10) - word_at(bytes, 6) + 1;
+  if (bytes[0] != 0x0A || bytes[2] != 1) throw ToolError(name + " is not a run-length PCX picture");
+  if (bytes[3] != 8 || bytes[65] != 1 || width != kScreenWidth || height != kScreenHeight) {
+    throw ToolError(name + " is a PCX picture of " + std::to_string(width) + " by " + std::to_string(height) +
+                    " pixels, " + std::to_string(bytes[3]) + " bits in " + std::to_string(bytes[65]) +
+                    " planes; the library loads only 320 by 200 pictures of 8 bits in one plane");
+  }
+  if (bytes[bytes.size() - 769] != 0x0C) throw ToolError(name + " has no 256-colour palette at its end");
+}
+
+enum class ScreenKind { Raw, Pcx };
+
+ScreenKind screen_kind(const path& file, const std::vector<uint8_t>& bytes) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (ext == ".PCX" || (bytes.size() != kRawScreenBytes && !bytes.empty() && bytes[0] == 0x0A)) {
+    check_pcx(file, bytes);
+    return ScreenKind::Pcx;
+  }
+  if (bytes.size() != kRawScreenBytes) {
+    throw ToolError(file.string() + " is neither a raw screen file (" + std::to_string(kRawScreenBytes) +
+                    " bytes; it has " + std::to_string(bytes.size()) + ") nor a PCX picture");
+  }
+  return ScreenKind::Raw;
+}
+
+void screen_to_png(const path& input, const std::vector<uint8_t>& bytes, const path& png) {
+  const ScreenKind kind = screen_kind(input, bytes);
+  ScratchDrive drive;
+  write_file_atomically(drive.dir() / kDosName, bytes);
+  ScreenProgram program(drive.dir());
+  if (kind == ScreenKind::Pcx) {
+    lib::ScrLoadPcx(program.name());
+  } else {
+    lib::ScrLoadFile(program.name());
+  }
+  const std::vector<uint8_t> pixels = program.page();
+  const std::vector<support::Rgb> colours = palette_to_rgb(program.palette());
+  replace_file_with(png, [&](const path& temporary) {
+    support::write_png_indexed(temporary, kScreenWidth, kScreenHeight, pixels, colours);
+  });
+}
+
+void png_to_screen(const path& png, const path& output) {
+  const support::PngImage image = read_indexed_png(png);
+  if (image.width != kScreenWidth || image.height != kScreenHeight) {
+    throw ToolError(png.string() + " is " + std::to_string(image.width) + " by " + std::to_string(image.height) +
+                    " pixels; a screen file holds a picture of 320 by 200");
+  }
+  ScratchDrive drive;
+  {
+    ScreenProgram program(drive.dir());
+    program.set_page(image.pixels);
+    program.set_palette(palette_from_rgb(image.palette));
+    lib::ScrSaveFile(program.name());
+  }
+  const std::vector<uint8_t> saved = read_file(drive.dir() / kDosName);
+  if (saved.size() != kRawScreenBytes) {
+    throw ToolError("the library saved " + std::to_string(saved.size()) + " bytes instead of " +
+                    std::to_string(kRawScreenBytes));
+  }
+  write_file_atomically(output, saved);
+}
+
+}  // namespace
+
+void command_screen(const path& input, const path& output) {
+  const std::vector<uint8_t> bytes = read_file(input);
+  if (starts_like_png(bytes)) {
+    png_to_screen(input, output);
+  } else {
+    screen_to_png(input, bytes, output);
+  }
 }
 
 }  // namespace tools

@@ -1,0 +1,133 @@
+// mcstool screen: pictures through the library's own screen-file saver and loaders.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "support/png.h"
+#include "tools/mcstool/files.h"
+#include "tools/mcstool/mcstool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spill(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// No two neighbouring pixels alike and no symmetry: a plane or row mix-up changes it.
+uint8_t pattern(int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13 + (x * y) / 5) & 0xFF); }
+
+std::vector<uint8_t> picture() {
+  std::vector<uint8_t> px(64000);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) px[static_cast<size_t>(y) * 320 + x] = pattern(x, y);
+  }
+  return px;
+}
+
+std::vector<support::Rgb> colours() {
+  std::vector<support::Rgb> c(256);
+  for (int i = 0; i < 256; ++i) {
+    c[i] = {tools::widen_component(static_cast<uint8_t>(i % 64)), tools::widen_component(static_cast<uint8_t>(i / 4)),
+            tools::widen_component(static_cast<uint8_t>((i * 5) % 64))};
+  }
+  return c;
+}
+
+class ScreenCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("mcstool-screen-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = tools::run_mcstool(args, out, err);
+    err_ = err.str();
+    return status;
+  }
+
+  fs::path dir_;
+  std::string err_;
+};
+
+TEST_F(ScreenCommand, PngToRawScreenFileAndBack) {
+  const fs::path png = dir_ / "in.png";
+  support::write_png_indexed(png, 320, 200, picture(), colours());
+  ASSERT_EQ(run({"screen", png.string(), (dir_ / "OUT.SCR").string()}), 0) << err_;
+
+  const std::vector<uint8_t> raw = slurp(dir_ / "OUT.SCR");
+  ASSERT_EQ(raw.size(), 64768u);
+  EXPECT_EQ(raw[0], 0);
+  EXPECT_EQ(raw[3 * 77 + 1], 77 / 4);
+  for (int y : {0, 1, 99, 199}) {
+    for (int x : {0, 1, 2, 3, 4, 161, 318, 319}) {
+      EXPECT_EQ(raw[768 + (x % 4) * 16000 + y * 80 + x / 4], pattern(x, y)) << x << "," << y;
+    }
+  }
+
+  ASSERT_EQ(run({"screen", (dir_ / "OUT.SCR").string(), (dir_ / "back.png").string()}), 0) << err_;
+  EXPECT_EQ(slurp(dir_ / "back.png"), slurp(png));
+}
+
+// A PCX picture as the library's loader reads it: header, runs, marker, 8-bit palette.
+std::vector<uint8_t> pcx(int width, int height) {
+  std::vector<uint8_t> bytes(128, 0);
+  bytes[0] = 0x0A, bytes[1] = 5, bytes[2] = 1, bytes[3] = 8;
+  bytes[8] = static_cast<uint8_t>((width - 1) & 0xFF), bytes[9] = static_cast<uint8_t>((width - 1) >> 8);
+  bytes[10] = static_cast<uint8_t>(height - 1);
+  bytes[65] = 1;
+  const std::vector<uint8_t> px = picture();
+  for (uint8_t v : px) {
+    if ((v & 0xC0) == 0xC0) bytes.push_back(0xC1);
+    bytes.push_back(v);
+  }
+  bytes.push_back(0x0C);
+  for (int i = 0; i < 768; ++i) bytes.push_back(static_cast<uint8_t>(i * 3));
+  return bytes;
+}
+
+TEST_F(ScreenCommand, PcxPictureThroughTheLibraryLoader) {
+  spill(dir_ / "PIC.PCX", pcx(320, 200));
+  ASSERT_EQ(run({"screen", (dir_ / "PIC.PCX").string(), (dir_ / "pic.png").string()}), 0) << err_;
+  const support::PngImage image = support::read_png(dir_ / "pic.png");
+  ASSERT_TRUE(image.indexed);
+  EXPECT_EQ(image.pixels, picture());
+  ASSERT_EQ(image.palette.size(), 256u);
+  // Component i * 3 (8 bits) is kept as its top six bits.
+  EXPECT_EQ(image.palette[10][1], tools::widen_component(static_cast<uint8_t>(((31 * 3) & 0xFF) >> 2)));
+}
+
+TEST_F(ScreenCommand, RefusesWhatTheLoadersCannotTake) {
+  support::write_png_indexed(dir_ / "small.png", 32, 20, std::vector<uint8_t>(640, 1), colours());
+  spill(dir_ / "SHORT.SCR", std::vector<uint8_t>(16768, 3));
+  spill(dir_ / "WIDE.PCX", pcx(640, 200));
+  const std::pair<std::string, std::string> cases[] = {
+      {"small.png", "small.png is 32 by 20 pixels; a screen file holds a picture of 320 by 200"},
+      {"SHORT.SCR", "SHORT.SCR is neither a raw screen file (64768 bytes; it has 16768) nor a PCX picture"},
+      {"WIDE.PCX", "WIDE.PCX is a PCX picture of 640 by 200 pixels"},
+      {"GONE.SCR", "GONE.SCR: no such file"},
+  };
+  const std::vector<uint8_t> precious = {1, 2, 3};
+  for (const auto& [input, message] : cases) {
+    spill(dir_ / "kept.out", precious);
+    EXPECT_EQ(run({"screen", (dir_ / input).string(), (dir_ / "kept.out").string()}), 1) << input;
+    EXPECT_NE(err_.find(message), std::string::npos) << err_;
+    EXPECT_EQ(slurp(dir_ / "kept.out"), precious) << input;
+  }
+}
+
+}  // namespace
