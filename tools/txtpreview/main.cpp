@@ -55,12 +55,13 @@ int parse_int(std::string_view s, int lo, int hi, const char* what) {
   return value;
 }
 
-support::Rgb parse_colour(std::string_view s, const char* option) {
+support::Rgb parse_colour(std::string_view text, const char* option) {
   support::Rgb colour{};
+  std::string_view s = text;
   for (size_t k = 0; k < 3; ++k) {
     const size_t comma = s.find(',');
     if ((k < 2) != (comma != std::string_view::npos)) {
-      throw UsageError{std::string(option) + " takes R,G,B, not '" + std::string(s) + "'"};
+      throw UsageError{std::string(option) + " takes R,G,B, not '" + std::string(text) + "'"};
     }
     colour[k] = static_cast<uint8_t>(parse_int(s.substr(0, comma), 0, 255, option));
     s = k < 2 ? s.substr(comma + 1) : std::string_view{};
