@@ -6,7 +6,7 @@
 
 #include "tools/mcstool/commands.h"
 #include "tools/mcstool/files.h"
-#include "tools/mcstool/label_font.h"
+#include "text/font_store.h"
 #include "tools/mcstool/output_file.h"
 
 namespace tools {
@@ -16,7 +16,8 @@ constexpr uint8_t kTransparent = 255;
 constexpr uint8_t kFightGround = 1;
 constexpr int kColumns = 6;
 constexpr int kMargin = 4;
-constexpr int kLabelStrip = kLabelGlyphHeight + 4;
+constexpr int kGlyphWidth = 8, kGlyphHeight = 16;  // the library's Latin font
+constexpr int kLabelStrip = kGlyphHeight + 2;
 constexpr support::Rgb kBorder{24, 24, 28};
 constexpr support::Rgb kLabelGround{12, 12, 14};
 constexpr support::Rgb kLabelInk{235, 235, 225};
@@ -134,6 +135,21 @@ std::optional<int> ground_row(const std::vector<Picture>& pictures) {
   return std::nullopt;
 }
 
+// Labels in the library's own Latin font; bit 7 of each row byte is the leftmost pixel.
+void draw_label(Canvas& canvas, const std::string& text, int x, int y) {
+  for (char c : text) {
+    const uint8_t byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte > 0x7E) continue;
+    const auto glyph = lib::latin_glyph(lib::kFontStore, byte);
+    for (int row = 0; row < kGlyphHeight; ++row) {
+      for (int col = 0; col < kGlyphWidth; ++col) {
+        if (glyph[static_cast<size_t>(row)] & (0x80 >> col)) canvas.set(x + col, y + row, kLabelInk);
+      }
+    }
+    x += kGlyphWidth;
+  }
+}
+
 }  // namespace
 
 void command_sheet(const path& dir, const std::optional<path>& palette_file, int scale, const path& png) {
@@ -147,7 +163,7 @@ void command_sheet(const path& dir, const std::optional<path>& palette_file, int
 
   const Box box = union_of(pictures);
   int label_width = 0;
-  for (const Picture& p : pictures) label_width = std::max(label_width, static_cast<int>(p.label.size()) * kLabelAdvance);
+  for (const Picture& p : pictures) label_width = std::max(label_width, static_cast<int>(p.label.size()) * kGlyphWidth);
   const int cell_w = std::max(box.x1 - box.x0, label_width) + 2 * kMargin + 1;
   const int cell_h = box.y1 - box.y0 + 2 * kMargin + kLabelStrip + 1;
   const int columns = std::min(kColumns, static_cast<int>(pictures.size()));
@@ -172,7 +188,7 @@ void command_sheet(const path& dir, const std::optional<path>& palette_file, int
       }
     }
     canvas.fill(cx, cy + inner_h, cx + cell_w - 1, cy + cell_h - 1, kLabelGround);
-    draw_label(p.label, cx + kMargin, cy + inner_h + 2, [&](int x, int y) { canvas.set(x, y, kLabelInk); });
+    draw_label(canvas, p.label, cx + kMargin, cy + inner_h + 1);
   }
   canvas.write(png);
 }
