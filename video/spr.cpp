@@ -1,0 +1,153 @@
+// Sprite sets and SprDraw: every table, header and pixel access goes through the PC's memory, and the
+// clipping is folded into the row loop's start, length and steps before any pixel is drawn.
+#include "video/spr.h"
+
+#include "library/program.h"
+#include "video/planar_rows.h"
+#include "video/scr.h"
+#include "video/wrap16.h"
+
+namespace lib {
+
+namespace {
+
+// SpriteSetEntry: data offset word, data segment word, facing word, a reserved word.
+constexpr uint16_t kEntryBytes = 8;
+constexpr uint16_t kEntryFacing = 4;
+constexpr uint16_t kHeaderBytes = 16;
+
+struct FrameHeader {
+  uint16_t pixel_offset;
+  int16_t width, height;
+  int16_t x_offset, y_offset, mirrored_x_offset;
+  uint16_t natural_facing;
+};
+
+pc::Memory& memory() { return program().pc.memory(); }
+
+pc::FarBuffer entry_of(uint16_t set) {
+  return program().spr.table.advanced(static_cast<uint16_t>(set * kEntryBytes));
+}
+
+pc::FarBuffer header_at(pc::FarBuffer data, uint16_t frame) {
+  return data.advanced(static_cast<uint16_t>(frame * kHeaderBytes));
+}
+
+FrameHeader read_header(pc::FarBuffer at) {
+  pc::Memory& m = memory();
+  const auto field = [&](uint16_t byte) { return m.read16(at.advanced(byte)); };
+  return {field(0),
+          static_cast<int16_t>(field(2)),
+          static_cast<int16_t>(field(4)),
+          static_cast<int16_t>(field(6)),
+          static_cast<int16_t>(field(8)),
+          static_cast<int16_t>(field(10)),
+          field(12)};
+}
+
+// Byte by byte, each side wrapping inside its own segment, as a 16-byte string move does.
+void copy_header_bytes(pc::FarBuffer from, pc::FarBuffer to) {
+  pc::Memory& m = memory();
+  for (uint16_t i = 0; i < kHeaderBytes; ++i) m.write8(to.advanced(i), m.read8(from.advanced(i)));
+}
+
+// A frame's placement after clipping, in 16-bit arithmetic throughout.
+struct ClippedFrame {
+  int16_t x, y, width, height;
+  uint16_t source;       // offset of the first byte read, in the set's segment
+  uint16_t source_step;  // added after each row
+};
+
+enum class Facing { kAsStored, kMirrored };
+
+ClippedFrame clip_frame(const FrameHeader& h, Facing facing, int16_t x, int16_t y, uint16_t data_offset,
+                        const ClipWindow& clip) {
+  ClippedFrame f{add16(x, h.x_offset), add16(y, h.y_offset), h.width, h.height,
+                 static_cast<uint16_t>(data_offset + h.pixel_offset), 0};
+  if (facing == Facing::kMirrored) f.x = add16(f.x, h.mirrored_x_offset);
+  if (f.y < clip.y1) {
+    const int16_t t = sub16(clip.y1, f.y);
+    f.y = clip.y1;
+    f.height = sub16(f.height, t);
+    f.source = static_cast<uint16_t>(f.source + mul16(t, f.width));
+  }
+  const int16_t bottom = sub16(add16(f.y, f.height), 1);
+  if (bottom > clip.y2) f.height = sub16(f.height, sub16(bottom, clip.y2));
+  int16_t r = 0;
+  const int16_t right = sub16(add16(f.x, f.width), 1);
+  if (right > clip.x2) {
+    r = sub16(right, clip.x2);
+    f.width = sub16(f.width, r);
+    if (facing == Facing::kMirrored) f.source = static_cast<uint16_t>(f.source + r);
+  }
+  int16_t l = 0;
+  if (f.x < clip.x1) {
+    l = sub16(clip.x1, f.x);
+    f.x = clip.x1;
+    f.width = sub16(f.width, l);
+    if (facing == Facing::kAsStored) f.source = static_cast<uint16_t>(f.source + l);
+  }
+  f.source_step = static_cast<uint16_t>(add16(r, l));
+  if (facing == Facing::kMirrored) {
+    // A mirrored row is read leftwards from its last drawn byte, so each step also crosses the row twice.
+    f.source_step = static_cast<uint16_t>(f.source_step + 2u * static_cast<uint16_t>(f.width));
+    f.source = static_cast<uint16_t>(f.source + static_cast<uint16_t>(f.width) - 1u);
+  }
+  return f;
+}
+
+}  // namespace
+
+void SprSetTable(pc::FarBuffer table) { program().spr.table = table; }
+
+void SprSetData(uint16_t set, pc::FarBuffer data) {
+  const pc::FarBuffer entry = entry_of(set);
+  memory().write16(entry, data.offset);
+  memory().write16(entry.advanced(2), data.segment);
+}
+
+pc::FarBuffer SprGetData(uint16_t set) {
+  const pc::FarBuffer entry = entry_of(set);
+  const uint16_t offset = memory().read16(entry);
+  return {memory().read16(entry.advanced(2)), offset};
+}
+
+void SprSetFacing(uint16_t set, int16_t facing) {
+  memory().write16(entry_of(set).advanced(kEntryFacing), static_cast<uint16_t>(facing));
+}
+
+int16_t SprGetFacing(uint16_t set) {
+  return static_cast<int16_t>(memory().read16(entry_of(set).advanced(kEntryFacing)));
+}
+
+void SprGetHeader(uint16_t set, uint16_t frame, pc::FarBuffer destination) {
+  copy_header_bytes(header_at(SprGetData(set), frame), destination);
+}
+
+void SprPutHeader(uint16_t set, uint16_t frame, pc::FarBuffer source) {
+  copy_header_bytes(source, header_at(SprGetData(set), frame));
+}
+
+void SprDraw(uint16_t set, uint16_t frame, int16_t x, int16_t y) {
+  Program& p = program();
+  const pc::FarBuffer data = SprGetData(set);
+  const uint16_t set_facing = static_cast<uint16_t>(SprGetFacing(set));
+  const FrameHeader h = read_header(header_at(data, frame));
+  const Facing facing = (set_facing ^ h.natural_facing) == 1 ? Facing::kMirrored : Facing::kAsStored;
+  const ClippedFrame f = clip_frame(h, facing, x, y, data.offset, p.scr.clip);
+  if (f.width <= 0 || f.height <= 0) return;
+  const uint16_t first_plane = static_cast<uint16_t>(f.x) & 3u;
+  PlanarRows rows;
+  rows.source = {data.segment, f.source};
+  rows.direction = facing == Facing::kMirrored ? SourceDirection::kLeftwards : SourceDirection::kRightwards;
+  rows.source_step = f.source_step;
+  rows.address = pixel_address(p.scr.draw_offset, f.x, f.y);
+  rows.plane = static_cast<uint8_t>(first_plane);
+  rows.width = static_cast<uint16_t>(f.width);
+  rows.height = static_cast<uint16_t>(f.height);
+  rows.destination_step = static_cast<uint16_t>(80u - (first_plane + rows.width) / 4u);
+  rows.transparency = Transparency::kSkip255;
+  draw_planar_rows(p, rows);
+}
+
+}  // namespace lib
