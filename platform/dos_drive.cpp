@@ -120,12 +120,12 @@ std::vector<DirEntry> DosDrive::list(const fs::path& host_directory) const {
   std::sort(host_names.begin(), host_names.end());
   std::vector<DirEntry> entries;
   for (const std::string& host_name : host_names) {
-    auto entry = describe(host_directory, host_name);
-    if (!entry) continue;
-    // Host names that differ only in case share a DOS name; the first in host order is the one DOS sees.
-    const bool taken = std::any_of(entries.begin(), entries.end(), [&](const DirEntry& e) { return e.name == entry->name; });
-    if (!taken) entries.push_back(std::move(*entry));
+    if (auto entry = describe(host_directory, host_name)) entries.push_back(std::move(*entry));
   }
+  // Host names that differ only in case share a DOS name; the first in host order is the one DOS sees.
+  std::stable_sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  entries.erase(std::unique(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name == b.name; }),
+                entries.end());
   return entries;
 }
 

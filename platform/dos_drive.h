@@ -53,7 +53,7 @@ class DosDrive {
   const std::filesystem::path& root() const { return root_; }
   const std::filesystem::path& host_of(const DosDirectory& directory) const;
 
-  // The entries of a host directory that DOS can see, in host-name order, one for each DOS name.
+  // The entries of a host directory that DOS can see, in order of their DOS names, one for each.
   std::vector<DirEntry> list(const std::filesystem::path& host_directory) const;
   std::optional<DirEntry> find(const std::filesystem::path& host_directory, const NameTemplate& name) const;
 

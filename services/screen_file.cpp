@@ -1,0 +1,164 @@
+// Screen files, each with its VGA register writes in the order the routine makes them: the Read Map
+// Select picks the plane a save reads, the Map Mask the plane (or, for a PCX pixel, the one pixel's
+// plane) that a load writes.
+#include "services/screen_file.h"
+
+#include <cstdint>
+
+#include "library/program.h"
+#include "library/vga_ports.h"
+#include "services/file.h"
+#include "services/pal.h"
+#include "video/scr.h"
+
+namespace lib {
+
+namespace {
+
+constexpr uint16_t kPcxHeaderBytes = 128;
+constexpr uint32_t kPicturePixels = 64000;
+
+pc::Machine& machine() { return program().pc; }
+
+pc::FarBuffer draw_page_start() { return {program().scr.video_segment, program().scr.draw_offset}; }
+
+pc::Registers dos_call(pc::Registers regs) {
+  machine().int21(regs);
+  return regs;
+}
+
+// Create (0x3C, attribute 0) or open for reading (0x3D, mode 0): the handle, or nothing on failure.
+std::optional<uint16_t> create_or_open(uint16_t service, pc::FarBuffer name) {
+  const auto bytes = dos_name_address(name);
+  if (!bytes) return std::nullopt;
+  pc::Registers regs;
+  regs.ax = service;
+  regs.cx = 0;
+  regs.ds = bytes->segment;
+  regs.dx = bytes->offset;
+  regs = dos_call(regs);
+  if (regs.carry) return std::nullopt;
+  return regs.ax;
+}
+
+// One DOS read or write of count bytes; true when all of them moved.
+bool transfer_all(uint8_t service, uint16_t handle, pc::FarBuffer buffer, uint16_t count) {
+  pc::Registers regs;
+  regs.set_ah(service);
+  regs.bx = handle;
+  regs.cx = count;
+  regs.ds = buffer.segment;
+  regs.dx = buffer.offset;
+  regs = dos_call(regs);
+  return !regs.carry && regs.ax == count;
+}
+
+void close(uint16_t handle) {
+  pc::Registers regs;
+  regs.set_ah(0x3E);
+  regs.bx = handle;
+  dos_call(regs);
+}
+
+// The reading side of the PCX loader: one DOS read per byte, and a byte that did not come (the end of
+// the file, a failed read) taken as 0, so that no old value repeats.
+class ByteReader {
+ public:
+  explicit ByteReader(uint16_t handle) : handle_(handle), byte_(picture_byte()) {}
+
+  uint8_t next() {
+    if (!transfer_all(0x3F, handle_, byte_, 1)) return 0;
+    return machine().memory().read8(byte_);
+  }
+
+ private:
+  static pc::FarBuffer picture_byte() {
+    auto& byte = program().pal.picture_byte;
+    if (!byte) byte = machine().data().allocate(1);
+    return *byte;
+  }
+
+  uint16_t handle_;
+  pc::FarBuffer byte_;
+};
+
+// Pixel k of the picture lies in plane k mod 4 at byte k div 4 of the draw page; the Map Mask gets the
+// plane's bit in both of its halves, of which the adapter takes the low one.
+class PixelWriter {
+ public:
+  bool full() const { return pixel_ == kPicturePixels; }
+
+  void put(uint8_t value) {
+    const auto plane = static_cast<uint8_t>(pixel_ & 3);
+    machine().out8(pc::ports::kSequencerData, static_cast<uint8_t>(0x11u << plane));
+    machine().memory().write8(draw_page_start().advanced(static_cast<uint16_t>(pixel_ / 4)), value);
+    ++pixel_;
+  }
+
+ private:
+  uint32_t pixel_ = 0;
+};
+
+void decode_pixels(ByteReader& reader) {
+  PixelWriter pixels;
+  while (!pixels.full()) {
+    const uint8_t byte = reader.next();
+    const bool run = (byte & 0xC0) == 0xC0;
+    const uint8_t count = run ? static_cast<uint8_t>(byte & 0x3F) : 1;
+    const uint8_t value = run ? reader.next() : byte;
+    // A run that passes the last pixel is cut there, and the rest of it is dropped.
+    for (uint8_t i = 0; i < count && !pixels.full(); ++i) pixels.put(value);
+  }
+}
+
+// The palette follows its marker byte; 8-bit components become the DAC's 6 bits.
+void read_pcx_palette(ByteReader& reader) {
+  reader.next();
+  const pc::FarBuffer buffer = palette_buffer(0);
+  for (uint16_t i = 0; i < kPaletteBytes; ++i) {
+    machine().memory().write8(buffer.advanced(i), static_cast<uint8_t>(reader.next() >> 2));
+  }
+}
+
+}  // namespace
+
+void ScrSaveFile(pc::FarBuffer name) {
+  pc::Machine& pc = machine();
+  if (const auto handle = create_or_open(0x3C00, name)) {
+    transfer_all(0x40, *handle, palette_buffer(0), kPaletteBytes);
+    pc.out8(pc::ports::kGraphicsIndex, pc::GraphicsController::kReadMapSelect);
+    for (uint8_t plane = 0; plane < 4; ++plane) {
+      pc.out8(pc::ports::kGraphicsData, plane);
+      if (!transfer_all(0x40, *handle, draw_page_start(), kPageBytes)) break;
+    }
+    close(*handle);
+  }
+  set_map_mask(pc, 0x0F);
+}
+
+void ScrLoadFile(pc::FarBuffer name) {
+  pc::Machine& pc = machine();
+  if (const auto handle = create_or_open(0x3D00, name)) {
+    transfer_all(0x3F, *handle, palette_buffer(0), kPaletteBytes);
+    pc.out8(pc::ports::kSequencerIndex, pc::Sequencer::kMapMask);
+    for (uint8_t plane = 0; plane < 4; ++plane) {
+      pc.out8(pc::ports::kSequencerData, static_cast<uint8_t>(1u << plane));
+      if (!transfer_all(0x3F, *handle, draw_page_start(), kPageBytes)) break;
+    }
+    close(*handle);
+  }
+  set_map_mask(pc, 0x0F);
+}
+
+void ScrLoadPcx(pc::FarBuffer name) {
+  const auto handle = create_or_open(0x3D00, name);
+  if (!handle) return;
+  FileSeek(*handle, kPcxHeaderBytes);
+  machine().out8(pc::ports::kSequencerIndex, pc::Sequencer::kMapMask);
+  ByteReader reader(*handle);
+  decode_pixels(reader);
+  read_pcx_palette(reader);
+  close(*handle);
+}
+
+}  // namespace lib

@@ -1,0 +1,511 @@
+// The modelled DOS by register convention: files and handles, names, find with the transfer area, the
+// current directory, and every way a name might leave the mounted directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_host(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_host(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+fs::path make_temp_directory(const char* stem) {
+  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
+  return fs::canonical(pattern);
+}
+
+struct Console : pc::HostSeam {
+  std::string text;
+  void console_output(uint8_t c) override { text.push_back(static_cast<char>(c)); }
+};
+
+class DosTest : public ::testing::Test {
+ protected:
+  ~DosTest() override {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  pc::Registers call(pc::Registers regs) {
+    m.int21(regs);
+    return regs;
+  }
+  pc::FarBuffer asciz(std::string_view text) {
+    const pc::FarBuffer at = m.data().allocate(static_cast<uint16_t>(text.size() + 1));
+    m.memory().write_block(at, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    return at;
+  }
+  pc::Registers name_call(uint8_t ah, uint8_t al, std::string_view name, uint16_t cx = 0) {
+    const pc::FarBuffer at = asciz(name);
+    pc::Registers regs;
+    regs.ax = static_cast<uint16_t>(ah << 8 | al);
+    regs.cx = cx;
+    regs.ds = at.segment;
+    regs.dx = at.offset;
+    return call(regs);
+  }
+  pc::Registers open(std::string_view name, uint8_t mode) { return name_call(0x3D, mode, name); }
+  pc::Registers create(std::string_view name, uint16_t attribute = 0) { return name_call(0x3C, 0, name, attribute); }
+  pc::Registers find_first(std::string_view pattern, uint16_t attribute) { return name_call(0x4E, 0, pattern, attribute); }
+  pc::Registers find_next() {
+    pc::Registers regs;
+    regs.ax = 0x4F00;
+    return call(regs);
+  }
+  pc::Registers chdir(std::string_view name) { return name_call(0x3B, 0, name); }
+  pc::Registers handle_call(uint8_t ah, uint16_t handle, uint8_t al = 0) {
+    pc::Registers regs;
+    regs.ax = static_cast<uint16_t>(ah << 8 | al);
+    regs.bx = handle;
+    return call(regs);
+  }
+  pc::Registers close(uint16_t handle) { return handle_call(0x3E, handle); }
+  pc::Registers write(uint16_t handle, std::string_view bytes) {
+    const pc::FarBuffer at = asciz(bytes);
+    pc::Registers regs;
+    regs.ax = 0x4000;
+    regs.bx = handle;
+    regs.cx = static_cast<uint16_t>(bytes.size());
+    regs.ds = at.segment;
+    regs.dx = at.offset;
+    return call(regs);
+  }
+  // The bytes read, or the error code in place of them.
+  std::string read(uint16_t handle, uint16_t count, uint16_t* error = nullptr) {
+    const pc::FarBuffer at = *m.far_heap().allocate_zeroed(count);
+    pc::Registers regs;
+    regs.ax = 0x3F00;
+    regs.bx = handle;
+    regs.cx = count;
+    regs.ds = at.segment;
+    regs.dx = at.offset;
+    regs = call(regs);
+    if (error) *error = regs.carry ? regs.ax : 0;
+    if (regs.carry) return {};
+    std::string bytes(regs.ax, '\0');
+    m.memory().read_block(at, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
+    return bytes;
+  }
+  pc::Registers seek(uint16_t handle, uint8_t origin, int32_t offset) {
+    pc::Registers regs = {};
+    regs.ax = static_cast<uint16_t>(0x4200 | origin);
+    regs.bx = handle;
+    regs.cx = static_cast<uint16_t>(static_cast<uint32_t>(offset) >> 16);
+    regs.dx = static_cast<uint16_t>(static_cast<uint32_t>(offset) & 0xFFFF);
+    return call(regs);
+  }
+  static uint32_t position(const pc::Registers& regs) { return uint32_t{regs.dx} << 16 | regs.ax; }
+
+  pc::FarBuffer dta() {
+    pc::Registers regs;
+    regs.ax = 0x2F00;
+    regs = call(regs);
+    return {regs.es, regs.bx};
+  }
+  std::string found_name() {
+    std::string name;
+    for (uint16_t i = 30; i < 43; ++i) {
+      const uint8_t c = m.memory().read8(dta().advanced(i));
+      if (c == 0) break;
+      name.push_back(static_cast<char>(c));
+    }
+    return name;
+  }
+  std::vector<std::string> find_all(std::string_view pattern, uint16_t attribute) {
+    std::vector<std::string> names;
+    for (auto r = find_first(pattern, attribute); !r.carry; r = find_next()) names.push_back(found_name());
+    return names;
+  }
+  std::string current_directory(uint8_t drive = 0, uint16_t* error = nullptr) {
+    const pc::FarBuffer buffer = m.data().allocate(64);
+    pc::Registers regs;
+    regs.ax = 0x4700;
+    regs.set_dl(drive);
+    regs.ds = buffer.segment;
+    regs.si = buffer.offset;
+    regs = call(regs);
+    if (error) *error = regs.carry ? regs.ax : 0;
+    std::string text;
+    for (uint16_t i = 0; i < 64 && m.memory().read8(buffer.advanced(i)); ++i) text.push_back(static_cast<char>(m.memory().read8(buffer.advanced(i))));
+    return text;
+  }
+
+  fs::path root = make_temp_directory("korvath-dos");
+  pc::Machine m{{.drive_c = root}};
+};
+
+TEST_F(DosTest, CreatesWritesSeeksAndReadsBack) {
+  const auto created = create("DATA.BIN");
+  ASSERT_FALSE(created.carry);
+  const uint16_t h = created.ax;
+  EXPECT_EQ(h, 5) << "the first handle after the five standard devices";
+  EXPECT_EQ(write(h, "0123456789").ax, 10);
+  EXPECT_EQ(position(seek(h, 0, 2)), 2u);
+  EXPECT_EQ(read(h, 3), "234");
+  EXPECT_EQ(position(seek(h, 1, -4)), 1u);
+  EXPECT_EQ(read(h, 2), "12");
+  EXPECT_EQ(position(seek(h, 2, -1)), 9u);
+  EXPECT_EQ(read(h, 100), "9");
+  EXPECT_EQ(read(h, 100), "") << "at the end of the file";
+  EXPECT_FALSE(close(h).carry);
+  EXPECT_EQ(read_host(root / "DATA.BIN"), "0123456789");
+}
+
+TEST_F(DosTest, WriteOfNoBytesCutsOrExtendsTheFileAtThePointer) {
+  const uint16_t h = create("CUT.BIN").ax;
+  write(h, "0123456789");
+  seek(h, 0, 4);
+  EXPECT_EQ(write(h, "").ax, 0);
+  EXPECT_EQ(fs::file_size(root / "CUT.BIN"), 4u);
+  seek(h, 0, 7);
+  write(h, "");
+  EXPECT_EQ(read_host(root / "CUT.BIN"), std::string("0123\0\0\0", 7));
+}
+
+TEST_F(DosTest, OpenModesGrantTheirAccessOnly) {
+  struct Case {
+    uint8_t mode;
+    uint16_t read_error, write_error;
+  } cases[] = {{0x00, 0, 5}, {0x01, 5, 0}, {0x02, 0, 0}, {0x40, 0, 5}, {0x92, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    write_host(root / "FILE.TXT", "abc");
+    const auto opened = open("FILE.TXT", c.mode);
+    ASSERT_FALSE(opened.carry);
+    uint16_t error = 0;
+    read(opened.ax, 1, &error);
+    EXPECT_EQ(error, c.read_error);
+    const auto written = write(opened.ax, "");
+    EXPECT_EQ(written.carry ? written.ax : 0, c.write_error);
+    close(opened.ax);
+    EXPECT_EQ(read_host(root / "FILE.TXT").size(), c.write_error ? 3u : c.read_error ? 0u : 1u);
+  }
+}
+
+TEST_F(DosTest, InvalidAccessCodeIsRefusedAndTouchesNothing) {
+  write_host(root / "KEEP.TXT", "kept");
+  for (uint8_t mode : {3, 4, 7, 0x43}) {
+    const auto r = open("KEEP.TXT", mode);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ax, 12);
+  }
+  EXPECT_EQ(read_host(root / "KEEP.TXT"), "kept");
+}
+
+TEST_F(DosTest, ReadOnlyFilesOpenForReadingOnly) {
+  write_host(root / "RO.TXT", "fixed");
+  fs::permissions(root / "RO.TXT", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_FALSE(open("RO.TXT", 0).carry);
+  EXPECT_EQ(open("RO.TXT", 2).ax, 5);
+  EXPECT_EQ(create("RO.TXT").ax, 5);
+  EXPECT_EQ(read_host(root / "RO.TXT"), "fixed");
+  // A file created read-only is still written through the handle that created it.
+  const uint16_t h = create("NEW.TXT", 0x01).ax;
+  EXPECT_EQ(write(h, "xy").ax, 2);
+  close(h);
+  EXPECT_EQ(open("NEW.TXT", 1).ax, 5);
+  EXPECT_EQ(read_host(root / "NEW.TXT"), "xy");
+}
+
+TEST_F(DosTest, HandleTableHoldsTwentyWithTheFiveDevices) {
+  write_host(root / "KEEP.TXT", "kept");
+  std::vector<uint16_t> handles;
+  for (int i = 0; i < 15; ++i) {
+    const auto r = open("KEEP.TXT", 0);
+    ASSERT_FALSE(r.carry) << i;
+    handles.push_back(r.ax);
+  }
+  EXPECT_EQ(handles.front(), 5);
+  EXPECT_EQ(handles.back(), 19);
+  EXPECT_EQ(open("KEEP.TXT", 0).ax, 4);
+  EXPECT_EQ(create("KEEP.TXT").ax, 4);
+  EXPECT_EQ(create("OTHER.TXT").ax, 4);
+  EXPECT_EQ(read_host(root / "KEEP.TXT"), "kept") << "a create that found no handle cut nothing";
+  EXPECT_FALSE(fs::exists(root / "OTHER.TXT"));
+  close(handles[3]);
+  EXPECT_EQ(open("KEEP.TXT", 0).ax, handles[3]);
+}
+
+TEST_F(DosTest, UnknownHandlesAreInvalid) {
+  const uint16_t h = create("A.TXT").ax;
+  close(h);
+  for (uint16_t bad : {h, uint16_t{20}, uint16_t{0xFFFF}}) {
+    SCOPED_TRACE(bad);
+    uint16_t error = 0;
+    read(bad, 1, &error);
+    EXPECT_EQ(error, 6);
+    EXPECT_EQ(write(bad, "x").ax, 6);
+    EXPECT_EQ(seek(bad, 0, 0).ax, 6);
+    EXPECT_EQ(close(bad).ax, 6);
+  }
+}
+
+TEST_F(DosTest, StandardDevices) {
+  Console console;
+  m.set_host(&console);
+  EXPECT_EQ(write(1, "hi").ax, 2);
+  EXPECT_EQ(write(2, "!").ax, 1);
+  EXPECT_EQ(console.text, "hi!");
+  EXPECT_EQ(write(4, "to the printer").ax, 14);
+  EXPECT_EQ(read(0, 10), "") << "keys come through the BIOS, not standard input";
+  EXPECT_EQ(write(0, "x").ax, 5);
+  m.set_host(nullptr);
+}
+
+TEST_F(DosTest, NamesMatchWithoutRegardToCase) {
+  write_host(root / "zelpal.mcc", "pal");
+  for (const char* name : {"ZELPAL.MCC", "zelpal.mcc", "ZelPal.Mcc", "C:ZELPAL.MCC", "c:\\ZELPAL.MCC", "/zelpal.mcc"}) {
+    SCOPED_TRACE(name);
+    const auto r = open(name, 0);
+    ASSERT_FALSE(r.carry);
+    EXPECT_EQ(read(r.ax, 10), "pal");
+    close(r.ax);
+  }
+  // Creating the same DOS name cuts the host file that carries it rather than adding another.
+  close(create("ZELPAL.MCC").ax);
+  EXPECT_EQ(fs::file_size(root / "zelpal.mcc"), 0u);
+  EXPECT_FALSE(fs::exists(root / "ZELPAL.MCC"));
+  // Of two host names that differ only in case, DOS sees the first in host order, once.
+  write_host(root / "dup.txt", "lower");
+  write_host(root / "DUP.TXT", "upper");
+  EXPECT_EQ(find_all("DUP.*", 0), std::vector<std::string>{"DUP.TXT"});
+  EXPECT_EQ(read(open("dup.txt", 0).ax, 10), "upper");
+}
+
+TEST_F(DosTest, NameAndExtensionAreCutToEightAndThree) {
+  close(create("LONGFILENAME.TEXT").ax);
+  EXPECT_TRUE(fs::exists(root / "LONGFILE.TEX"));
+  EXPECT_FALSE(open("LONGFILE.TEXAS", 0).carry);
+}
+
+TEST_F(DosTest, HostNamesThatAreNot83NamesAreNotThere) {
+  for (const char* host : {"longfilename.txt", "two.dots.txt", ".hidden", "with space", "ext.toolong", "trail."}) {
+    write_host(root / host, "x");
+  }
+  write_host(root / "SHORT.TXT", "x");
+  EXPECT_EQ(find_all("*.*", 0x37), std::vector<std::string>{"SHORT.TXT"});
+  EXPECT_EQ(open("longfilename.txt", 0).ax, 2) << "cut to LONGFILE.TXT, which the host does not hold";
+  EXPECT_EQ(open("two.dots.txt", 0).ax, 3) << "a second dot makes no DOS name";
+}
+
+TEST_F(DosTest, BadNamesAreRefused) {
+  for (const char* name : {"", "A*.TXT", "A?.TXT", "A|B", "SUB\\\\A.TXT", ".TXT", "A.B.C", "C:", "C:\\", "SUB\\"}) {
+    SCOPED_TRACE(name);
+    const auto r = create(name);
+    EXPECT_TRUE(r.carry);
+    EXPECT_EQ(r.ax, 3);
+  }
+  EXPECT_TRUE(fs::is_empty(root));
+}
+
+TEST_F(DosTest, FindsMatchingNamesOneAfterAnother) {
+  for (const char* host : {"ZDSTAND.MCS", "ZDWALK1.MCS", "zdwalk2.mcs", "ZELPAL.MCC", "AB.C", "A", "AB", "ABC", "README"}) {
+    write_host(root / host, "x");
+  }
+  fs::create_directory(root / "SUBDIR");
+  fs::create_directory(root / "ZDIR.MCS");
+  struct Case {
+    const char* pattern;
+    uint16_t attribute;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*.MCS", 0, {"ZDSTAND.MCS", "ZDWALK1.MCS", "ZDWALK2.MCS"}},
+      {"*.MCS", 0x10, {"ZDIR.MCS", "ZDSTAND.MCS", "ZDWALK1.MCS", "ZDWALK2.MCS"}},
+      {"zdwalk?.MCS", 0, {"ZDWALK1.MCS", "ZDWALK2.MCS"}},
+      {"Z*.MC?", 0, {"ZDSTAND.MCS", "ZDWALK1.MCS", "ZDWALK2.MCS", "ZELPAL.MCC"}},
+      {"A?", 0, {"A", "AB"}},  // '?' matches the padding too
+      {"?B.C", 0, {"AB.C"}},
+      {"*", 0, {"A", "AB", "ABC", "README"}},  // no extension
+      {"*.*", 0x10, {"A", "AB", "AB.C", "ABC", "README", "SUBDIR", "ZDIR.MCS", "ZDSTAND.MCS", "ZDWALK1.MCS",
+                     "ZDWALK2.MCS", "ZELPAL.MCC"}},
+      {"ZELPAL.MCC", 0, {"ZELPAL.MCC"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(find_all(c.pattern, c.attribute), c.names);
+  }
+}
+
+TEST_F(DosTest, FindFailuresAndTheEndOfTheList) {
+  write_host(root / "ONLY.TXT", "x");
+  EXPECT_EQ(find_first("*.BAT", 0).ax, 18);
+  EXPECT_EQ(find_first("NONE.TXT", 0).ax, 2);
+  EXPECT_EQ(find_first("NODIR\\*.*", 0).ax, 3);
+  EXPECT_FALSE(find_first("*.TXT", 0).carry);
+  EXPECT_EQ(find_next().ax, 18);
+  EXPECT_EQ(find_next().ax, 18);
+}
+
+TEST_F(DosTest, FindRecordHoldsAttributeTimeDateSizeAndName) {
+  write_host(root / "AB.C", std::string(70000, 'x'));
+  // 1999-12-31 23:58:46 local time.
+  tm when{};
+  when.tm_year = 99, when.tm_mon = 11, when.tm_mday = 31, when.tm_hour = 23, when.tm_min = 58, when.tm_sec = 46;
+  when.tm_isdst = -1;
+  const utimbuf times{mktime(&when), mktime(&when)};
+  ASSERT_EQ(utime((root / "AB.C").c_str(), &times), 0);
+  fs::create_directory(root / "SUB");
+  const pc::FarBuffer area = *m.far_heap().allocate_zeroed(64);
+  m.memory().fill(area, 64, 0xEE);
+  pc::Registers set;
+  set.ax = 0x1A00;
+  set.ds = area.segment;
+  set.dx = area.offset;
+  call(set);
+  ASSERT_FALSE(find_first("AB.C", 0).carry);
+  std::array<uint8_t, 44> record{};
+  m.memory().read_block(area, record);
+  EXPECT_EQ(record[21], 0x20) << "archive";
+  EXPECT_EQ(record[22] | record[23] << 8, (23 << 11) | (58 << 5) | 23);
+  EXPECT_EQ(record[24] | record[25] << 8, (19 << 9) | (12 << 5) | 31);
+  EXPECT_EQ(record[26] | record[27] << 8 | record[28] << 16 | record[29] << 24, 70000);
+  const std::array<uint8_t, 13> name{'A', 'B', '.', 'C', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_TRUE(std::equal(name.begin(), name.end(), record.begin() + 30));
+  EXPECT_EQ(record[43], 0xEE) << "the record is 43 bytes";
+  ASSERT_FALSE(find_first("SUB", 0x10).carry);
+  EXPECT_EQ(m.memory().read8(area.advanced(21)), 0x10);
+  EXPECT_EQ(m.memory().read32(area.advanced(26)), 0u);
+}
+
+TEST_F(DosTest, TransferAreaStartsInThePspAndSearchesGoOnSideBySide) {
+  EXPECT_EQ(dta(), (pc::FarBuffer{pc::Dos::kPspSegment, 0x0080}));
+  for (const char* host : {"A1.X", "A2.X", "A3.X", "B1.Y", "B2.Y"}) write_host(root / host, "");
+  ASSERT_FALSE(find_first("*.X", 0).carry);
+  EXPECT_EQ(m.memory().read8({pc::Dos::kPspSegment, 0x0080 + 30}), 'A');
+  const pc::FarBuffer first = dta(), second = *m.far_heap().allocate_zeroed(43);
+  auto set_dta = [&](pc::FarBuffer area) {
+    pc::Registers regs;
+    regs.ax = 0x1A00;
+    regs.ds = area.segment;
+    regs.dx = area.offset;
+    call(regs);
+  };
+  set_dta(second);
+  ASSERT_FALSE(find_first("*.Y", 0).carry);
+  std::vector<std::string> seen{found_name()};
+  set_dta(first);
+  ASSERT_FALSE(find_next().carry);
+  seen.push_back(found_name());
+  set_dta(second);
+  ASSERT_FALSE(find_next().carry);
+  seen.push_back(found_name());
+  EXPECT_EQ(find_next().ax, 18);
+  set_dta(first);
+  ASSERT_FALSE(find_next().carry);
+  seen.push_back(found_name());
+  EXPECT_EQ(seen, (std::vector<std::string>{"B1.Y", "A2.X", "B2.Y", "A3.X"}));
+}
+
+TEST_F(DosTest, CurrentDriveAndDirectory) {
+  pc::Registers drive;
+  drive.ax = 0x1900;
+  EXPECT_EQ(call(drive).al(), 2);
+  EXPECT_EQ(current_directory(), "");
+  fs::create_directories(root / "sub" / "deep");
+  write_host(root / "sub" / "deep" / "IN.TXT", "deep");
+  ASSERT_FALSE(chdir("SUB\\DEEP").carry);
+  EXPECT_EQ(current_directory(), "SUB\\DEEP");
+  EXPECT_EQ(current_directory(3), "SUB\\DEEP");
+  for (uint8_t other : {1, 2, 4, 26}) {
+    uint16_t error = 0;
+    current_directory(other, &error);
+    EXPECT_EQ(error, 15) << int{other};
+  }
+  const auto r = open("IN.TXT", 0);
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(read(r.ax, 10), "deep");
+  ASSERT_FALSE(chdir("..").carry);
+  EXPECT_EQ(current_directory(), "SUB");
+  EXPECT_FALSE(open("..\\SUB\\DEEP\\IN.TXT", 0).carry);
+  EXPECT_FALSE(open("\\SUB\\DEEP\\IN.TXT", 0).carry);
+  ASSERT_FALSE(chdir("/").carry);
+  EXPECT_EQ(current_directory(), "");
+  EXPECT_EQ(chdir("IN.TXT").ax, 3);
+}
+
+// A directory outside the drive, holding a file that no name on the drive may reach.
+class DosEscapeTest : public DosTest {
+ protected:
+  DosEscapeTest() {
+    write_host(outside / "SECRET.TXT", "secret");
+    fs::create_directory(root / "SUB");
+    fs::create_directory_symlink(outside, root / "LINK");
+    fs::create_symlink(outside / "SECRET.TXT", root / "ESCAPE.TXT");
+    fs::create_symlink(outside / "MADE.TXT", root / "DANGLE.TXT");
+    fs::create_directory_symlink(root / "SUB", root / "INNER");
+  }
+  ~DosEscapeTest() override {
+    std::error_code ignored;
+    fs::remove_all(outside, ignored);
+  }
+  std::vector<std::string> outside_names() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(outside)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path outside = make_temp_directory("korvath-outside");
+};
+
+TEST_F(DosEscapeTest, NoNameLeadsOutOfTheDrive) {
+  const std::string up = "..\\" + outside.filename().string() + "\\SECRET.TXT";
+  const std::string absolute = outside.string() + "/SECRET.TXT";
+  const std::string names[] = {up,
+                               "\\" + up,
+                               "SUB\\..\\" + up,
+                               "C:" + up,
+                               "C:\\..\\" + outside.filename().string() + "\\SECRET.TXT",
+                               "D:\\SECRET.TXT",
+                               "A:SECRET.TXT",
+                               absolute,
+                               "LINK\\SECRET.TXT",
+                               "ESCAPE.TXT",
+                               "DANGLE.TXT",
+                               "..\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const auto opened = open(name, 2);
+    EXPECT_TRUE(opened.carry);
+    EXPECT_TRUE(opened.ax == 2 || opened.ax == 3) << opened.ax;
+    const auto created = create(name);
+    EXPECT_TRUE(created.carry);
+    EXPECT_TRUE(created.ax == 3 || created.ax == 5) << created.ax;
+    EXPECT_TRUE(find_first(name, 0x37).carry);
+    EXPECT_TRUE(chdir(name).carry);
+  }
+  EXPECT_EQ(read_host(outside / "SECRET.TXT"), "secret");
+  EXPECT_EQ(outside_names(), std::vector<std::string>{"SECRET.TXT"}) << "nothing made through the dangling link";
+  EXPECT_TRUE(chdir("LINK").carry);
+  EXPECT_TRUE(chdir("..").carry) << "the root has no parent";
+  EXPECT_EQ(current_directory(), "");
+  EXPECT_EQ(find_all("*.*", 0x37), (std::vector<std::string>{"INNER", "SUB"}));
+}
+
+TEST_F(DosEscapeTest, LinksThatStayInsideTheDriveAreFollowed) {
+  write_host(root / "SUB" / "IN.TXT", "in");
+  const auto r = open("INNER\\IN.TXT", 0);
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(read(r.ax, 10), "in");
+  ASSERT_FALSE(chdir("INNER").carry);
+  ASSERT_FALSE(chdir("..").carry);
+  EXPECT_EQ(current_directory(), "") << "'..' climbs back the way the walk came";
+}
+
+}  // namespace
