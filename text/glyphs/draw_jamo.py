@@ -251,23 +251,25 @@ def draw_consonant(g, jamo, single_box, double_box, style, head=None):
 # --- vowels -----------------------------------------------------------------------------------
 
 def vowel_vertical(g, jamo, top, bottom, branch, branches2):
-    """ㅏ ㅐ ㅑ ㅒ ㅓ ㅔ ㅕ ㅖ ㅣ: stems from top to bottom, branches on the given rows."""
+    """ㅏ ㅐ ㅑ ㅒ ㅓ ㅔ ㅕ ㅖ ㅣ: stems from top to bottom, branches on the given rows. The
+    two-stem vowels have thin stems, so that they end at column 14 like the others and keep
+    clear of the next cell."""
     if jamo == "ㅏ":
         g.v(11, top, bottom, 2); g.h(branch, 13, 14)
     elif jamo == "ㅑ":
         g.v(11, top, bottom, 2); [g.h(y, 13, 14) for y in branches2]
     elif jamo == "ㅐ":
-        g.v(10, top, bottom, 2); g.h(branch, 12, 13); g.v(14, top, bottom, 2)
+        g.v(11, top, bottom); g.h(branch, 12, 13); g.v(14, top, bottom)
     elif jamo == "ㅒ":
-        g.v(10, top, bottom, 2); [g.h(y, 12, 13) for y in branches2]; g.v(14, top, bottom, 2)
+        g.v(11, top, bottom); [g.h(y, 12, 13) for y in branches2]; g.v(14, top, bottom)
     elif jamo == "ㅓ":
         g.h(branch, 10, 11); g.v(12, top, bottom, 2)
     elif jamo == "ㅕ":
         [g.h(y, 10, 11) for y in branches2]; g.v(12, top, bottom, 2)
     elif jamo == "ㅔ":
-        g.set(10, branch); g.v(11, top, bottom, 2); g.v(14, top, bottom, 2)
+        g.set(10, branch); g.v(11, top, bottom); g.v(14, top, bottom)
     elif jamo == "ㅖ":
-        [g.set(10, y) for y in branches2]; g.v(11, top, bottom, 2); g.v(14, top, bottom, 2)
+        [g.set(10, y) for y in branches2]; g.v(11, top, bottom); g.v(14, top, bottom)
     elif jamo == "ㅣ":
         g.v(12, top, bottom, 2)
     else:
@@ -323,7 +325,7 @@ def draw_vowel(g, jamo, final):
             vowel_u(g, jamo, 9, 14, 1, 14)
     else:
         first, second = COMPOUND[jamo]
-        right_end = {"ㅏ": 10, "ㅐ": 8, "ㅣ": 10, "ㅓ": 9, "ㅔ": 8}[second]
+        right_end = {"ㅏ": 9, "ㅐ": 9, "ㅣ": 10, "ㅓ": 9, "ㅔ": 9}[second]
         if first in "ㅗㅡ":
             if final:
                 vowel_o(g, first, 7, 8, 1, right_end)
