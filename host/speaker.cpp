@@ -1,0 +1,59 @@
+// The beep as a queued square wave on SDL's audio output.
+#include "host/speaker.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace host {
+
+namespace {
+constexpr int kMostWaitingBeeps = 3;
+}
+
+Speaker::Speaker() : samples_(beep_samples()) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::cerr << "korvath-demo: no sound (" << SDL_GetError() << ")\n";
+    return;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = 1024;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+  if (device_ == 0) {
+    std::cerr << "korvath-demo: no sound (" << SDL_GetError() << ")\n";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+Speaker::~Speaker() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void Speaker::beep() {
+  if (device_ == 0) return;
+  const auto bytes = static_cast<Uint32>(samples_.size() * sizeof(int16_t));
+  if (SDL_GetQueuedAudioSize(device_) >= bytes * kMostWaitingBeeps) return;
+  SDL_QueueAudio(device_, samples_.data(), bytes);
+}
+
+uint32_t Speaker::queued_bytes() const { return device_ == 0 ? 0 : SDL_GetQueuedAudioSize(device_); }
+
+// The speaker cone is either pushed or pulled: half a period high, half low.
+std::vector<int16_t> Speaker::beep_samples() {
+  std::vector<int16_t> samples(kSampleRate * kBeepMilliseconds / 1000);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const auto half_periods = static_cast<int64_t>(std::floor(2.0 * kFrequency * static_cast<double>(i) / kSampleRate));
+    samples[i] = half_periods % 2 == 0 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+  }
+  return samples;
+}
+
+}  // namespace host

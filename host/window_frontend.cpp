@@ -1,0 +1,315 @@
+// The window: picture layout and scaling done here on the CPU (so a screenshot is exactly what is shown),
+// presented once for each new picture; keyboard events translated to PC keystrokes.
+#include "host/window_frontend.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <system_error>
+
+#include "support/png.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kRows = pc::Frame::kHeight, kColumns = pc::Frame::kWidth;
+constexpr int kTitleBarAllowance = 48;  // usable bounds of a display include the window's decorations
+
+int width_for_rows(int rows) { return (kRows * rows * 4 + 1) / 3; }
+
+// The PC scan code of the key at the same place as an SDL scan code (a US keyboard's key positions).
+uint8_t pc_scan_code(int sdl_scancode) {
+  struct Pair {
+    int sdl;
+    uint8_t pc;
+  };
+  static constexpr uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                           0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                           0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  static constexpr Pair kOthers[] = {
+      {SDL_SCANCODE_MINUS, 0x0C},        {SDL_SCANCODE_EQUALS, 0x0D},    {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+      {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_SEMICOLON, 0x27}, {SDL_SCANCODE_APOSTROPHE, 0x28},
+      {SDL_SCANCODE_GRAVE, 0x29},        {SDL_SCANCODE_BACKSLASH, 0x2B}, {SDL_SCANCODE_COMMA, 0x33},
+      {SDL_SCANCODE_PERIOD, 0x34},       {SDL_SCANCODE_SLASH, 0x35},     {SDL_SCANCODE_SPACE, 0x39},
+      {SDL_SCANCODE_NONUSBACKSLASH, 0x56}, {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_KP_MINUS, 0x4A},
+      {SDL_SCANCODE_KP_PLUS, 0x4E},      {SDL_SCANCODE_KP_DIVIDE, 0x35}, {SDL_SCANCODE_KP_7, 0x47},
+      {SDL_SCANCODE_KP_8, 0x48},         {SDL_SCANCODE_KP_9, 0x49},      {SDL_SCANCODE_KP_4, 0x4B},
+      {SDL_SCANCODE_KP_5, 0x4C},         {SDL_SCANCODE_KP_6, 0x4D},      {SDL_SCANCODE_KP_1, 0x4F},
+      {SDL_SCANCODE_KP_2, 0x50},         {SDL_SCANCODE_KP_3, 0x51},      {SDL_SCANCODE_KP_0, 0x52},
+      {SDL_SCANCODE_KP_PERIOD, 0x53}};
+  if (sdl_scancode >= SDL_SCANCODE_A && sdl_scancode <= SDL_SCANCODE_Z) return kLetters[sdl_scancode - SDL_SCANCODE_A];
+  // SDL counts the digit row 1 to 9 then 0, as the PC's scan codes 0x02 to 0x0B do.
+  if (sdl_scancode >= SDL_SCANCODE_1 && sdl_scancode <= SDL_SCANCODE_0) {
+    return static_cast<uint8_t>(0x02 + sdl_scancode - SDL_SCANCODE_1);
+  }
+  for (const Pair& pair : kOthers) {
+    if (pair.sdl == sdl_scancode) return pair.pc;
+  }
+  return 0;
+}
+
+// The grey keys, the function keys and the keypad with Num Lock off: code 0 and the scan code.
+std::optional<uint8_t> extended_scan_code(int sdl_scancode, bool num_lock) {
+  switch (sdl_scancode) {
+    case SDL_SCANCODE_UP: return pc::scan::kUp;
+    case SDL_SCANCODE_DOWN: return pc::scan::kDown;
+    case SDL_SCANCODE_LEFT: return pc::scan::kLeft;
+    case SDL_SCANCODE_RIGHT: return pc::scan::kRight;
+    case SDL_SCANCODE_HOME: return pc::scan::kHome;
+    case SDL_SCANCODE_END: return pc::scan::kEnd;
+    case SDL_SCANCODE_PAGEUP: return pc::scan::kPgUp;
+    case SDL_SCANCODE_PAGEDOWN: return pc::scan::kPgDn;
+    case SDL_SCANCODE_INSERT: return pc::scan::kIns;
+    case SDL_SCANCODE_DELETE: return pc::scan::kDel;
+    default: break;
+  }
+  if (sdl_scancode >= SDL_SCANCODE_F1 && sdl_scancode <= SDL_SCANCODE_F10) {
+    return static_cast<uint8_t>(pc::scan::kF1 + sdl_scancode - SDL_SCANCODE_F1);
+  }
+  const bool keypad = (sdl_scancode >= SDL_SCANCODE_KP_1 && sdl_scancode <= SDL_SCANCODE_KP_0) ||
+                      sdl_scancode == SDL_SCANCODE_KP_PERIOD;
+  if (keypad && !num_lock) return pc_scan_code(sdl_scancode);
+  return std::nullopt;
+}
+
+}  // namespace
+
+PictureRect picture_rect(int drawable_width, int drawable_height) {
+  PictureRect rect;
+  int rows = drawable_height / kRows;
+  while (rows > 0 && width_for_rows(rows) > drawable_width) --rows;
+  if (rows > 0) {
+    rect.width = width_for_rows(rows);
+    rect.height = kRows * rows;
+  } else if (drawable_width * 3 <= drawable_height * 4) {
+    rect.width = std::max(drawable_width, 1);
+    rect.height = std::max((drawable_width * 3 + 2) / 4, 1);
+  } else {
+    rect.height = std::max(drawable_height, 1);
+    rect.width = std::max((drawable_height * 4 + 1) / 3, 1);
+  }
+  rect.x = (drawable_width - rect.width) / 2;
+  rect.y = (drawable_height - rect.height) / 2;
+  return rect;
+}
+
+PictureRect scaled_window(int scale) { return {0, 0, width_for_rows(scale), kRows * scale}; }
+
+int largest_scale(int usable_width, int usable_height) {
+  int scale = 1;
+  while (scaled_window(scale + 1).width <= usable_width && scaled_window(scale + 1).height <= usable_height) ++scale;
+  return scale;
+}
+
+// Each output pixel takes the source pixel under its centre.
+std::vector<uint8_t> scale_picture(const pc::Frame& frame, int width, int height) {
+  std::vector<int> source_column(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) source_column[x] = static_cast<int>((2 * int64_t{x} + 1) * kColumns / (2 * int64_t{width}));
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  uint8_t* out = rgb.data();
+  for (int y = 0; y < height; ++y) {
+    const int source_row = static_cast<int>((2 * int64_t{y} + 1) * kRows / (2 * int64_t{height}));
+    const uint8_t* row = frame.pixels.data() + source_row * kColumns;
+    for (int x = 0; x < width; ++x) {
+      const auto& colour = frame.palette[row[source_column[x]]];
+      *out++ = colour[0];
+      *out++ = colour[1];
+      *out++ = colour[2];
+    }
+  }
+  return rgb;
+}
+
+std::optional<uint16_t> keydown_keystroke(int sdl_scancode, uint16_t sdl_modifiers) {
+  const bool shift = (sdl_modifiers & KMOD_SHIFT) != 0;
+  switch (sdl_scancode) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return pc::keystroke(0x1C, '\r');
+    case SDL_SCANCODE_ESCAPE: return pc::keystroke(0x01, 0x1B);
+    case SDL_SCANCODE_BACKSPACE: return pc::keystroke(0x0E, '\b');
+    case SDL_SCANCODE_TAB: return shift ? pc::extended_keystroke(0x0F) : pc::keystroke(0x0F, '\t');
+    default: break;
+  }
+  if (const auto scan = extended_scan_code(sdl_scancode, (sdl_modifiers & KMOD_NUM) != 0)) {
+    return pc::extended_keystroke(*scan);
+  }
+  // Control with a letter types no text but has a character on the PC: 1 for A to 26 for Z.
+  if ((sdl_modifiers & KMOD_CTRL) && sdl_scancode >= SDL_SCANCODE_A && sdl_scancode <= SDL_SCANCODE_Z) {
+    return pc::keystroke(pc_scan_code(sdl_scancode), static_cast<uint8_t>(1 + sdl_scancode - SDL_SCANCODE_A));
+  }
+  return std::nullopt;
+}
+
+std::vector<uint16_t> text_keystrokes(const char* utf8, int sdl_scancode_of_key) {
+  std::vector<uint16_t> keys;
+  const uint8_t scan = pc_scan_code(sdl_scancode_of_key);
+  for (const char* c = utf8; *c; ++c) {
+    const auto byte = static_cast<uint8_t>(*c);
+    if (byte < 0x20 || byte > 0x7E) continue;
+    // One key gives one character; a text of several (an input method's) takes the US keys' codes.
+    const bool single = c == utf8 && c[1] == '\0';
+    keys.push_back(single && scan != 0 ? pc::keystroke(scan, byte) : pc::character_keystroke(*c));
+  }
+  return keys;
+}
+
+std::filesystem::path claim_screenshot_name(const std::filesystem::path& directory) {
+  for (int number = 1;; ++number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "korvath-%04d.png", number);
+    const std::filesystem::path path = directory / name;
+    if (std::FILE* file = std::fopen(path.c_str(), "wx")) {
+      std::fclose(file);
+      return path;
+    }
+    if (errno != EEXIST) throw std::system_error(errno, std::generic_category(), "cannot create " + path.string());
+  }
+}
+
+WindowFrontend::WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<Speaker> speaker)
+    : window_(window), renderer_(renderer), speaker_(std::move(speaker)) {
+  redraw();
+}
+
+WindowFrontend::~WindowFrontend() {
+  speaker_.reset();
+  if (texture_) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowFrontend::show(const pc::Frame& frame) {
+  if (!shown_) {
+    shown_ = std::make_unique<pc::Frame>(frame);
+    stale_ = true;
+  } else if (shown_->pixels != frame.pixels || shown_->palette != frame.palette) {
+    *shown_ = frame;
+    stale_ = true;
+  }
+  if (stale_) redraw();
+}
+
+void WindowFrontend::beep() {
+  if (speaker_) speaker_->beep();
+}
+
+void WindowFrontend::poll(pc::Machine& machine) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        else stale_ = true;
+        break;
+      case SDL_KEYDOWN:
+        handle_keydown(machine, event.key.keysym.scancode, event.key.keysym.mod);
+        break;
+      case SDL_TEXTINPUT:
+        for (const uint16_t key : text_keystrokes(event.text.text, last_scancode_)) machine.type_key(key);
+        break;
+      default:
+        break;
+    }
+  }
+  if (stale_) redraw();
+  if (closed_) machine.request_termination();
+}
+
+void WindowFrontend::handle_keydown(pc::Machine& machine, int scancode, uint16_t modifiers) {
+  if (scancode == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
+    toggle_fullscreen();
+    return;
+  }
+  if (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN) {
+    write_screenshot();
+    return;
+  }
+  last_scancode_ = scancode;
+  if (const auto key = keydown_keystroke(scancode, modifiers)) machine.type_key(*key);
+}
+
+void WindowFrontend::redraw() {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return;
+  const PictureRect rect = picture_rect(width, height);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (shown_) {
+    if (!texture_ || rect.width != texture_rect_.width || rect.height != texture_rect_.height) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, rect.width,
+                                   rect.height);
+    }
+    texture_rect_ = rect;
+    if (texture_) {
+      const std::vector<uint8_t> rgb = scale_picture(*shown_, rect.width, rect.height);
+      SDL_UpdateTexture(texture_, nullptr, rgb.data(), rect.width * 3);
+      const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
+      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    }
+  }
+  SDL_RenderPresent(renderer_);
+  stale_ = false;
+}
+
+void WindowFrontend::toggle_fullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  stale_ = true;
+}
+
+void WindowFrontend::write_screenshot() {
+  if (!shown_ || texture_rect_.width == 0) return;
+  try {
+    const std::filesystem::path path = claim_screenshot_name(std::filesystem::current_path());
+    support::write_png_rgb(path, texture_rect_.width, texture_rect_.height,
+                           scale_picture(*shown_, texture_rect_.width, texture_rect_.height));
+    std::cout << "Screenshot written to " << path.filename().string() << "\n" << std::flush;
+  } catch (const std::exception& e) {
+    std::cerr << "korvath-demo: no screenshot: " << e.what() << "\n";
+  }
+}
+
+std::unique_ptr<Frontend> open_window(const Options& options) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  int scale = 1;
+  if (options.scale) {
+    scale = *options.scale;
+  } else {
+    SDL_Rect usable{0, 0, scaled_window(1).width, scaled_window(1).height + kTitleBarAllowance};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    scale = largest_scale(usable.w, usable.h - kTitleBarAllowance);
+  }
+  const PictureRect size = scaled_window(scale);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_Window* window = SDL_CreateWindow("korvath-demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                        size.height, flags);
+  if (!window) {
+    std::cerr << "korvath-demo: no window (" << SDL_GetError() << ")\n";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  // Presenting with the display's retrace keeps a picture from tearing; not every driver offers it.
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) {
+    std::cerr << "korvath-demo: no window (" << SDL_GetError() << ")\n";
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  auto speaker = options.mute ? nullptr : std::make_unique<Speaker>();
+  return std::make_unique<WindowFrontend>(window, renderer, std::move(speaker));
+}
+
+}  // namespace host

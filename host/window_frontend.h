@@ -1,0 +1,79 @@
+// The SDL2 window: the modelled VGA at 4:3 with sharp pixels, the user's keys into the type-ahead buffer,
+// the beep, full screen and the screenshot key.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/frontend.h"
+#include "host/options.h"
+#include "host/speaker.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace host {
+
+// Where the picture lies in a drawable of the given size, in its pixels.
+struct PictureRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PictureRect&) const = default;
+};
+
+// The picture is 4:3, as a VGA monitor showed 320 by 200 (pixels 1.2 times taller than wide); each
+// pixel row is a whole number of rows high wherever the drawable is at least 200 rows by 267 columns.
+PictureRect picture_rect(int drawable_width, int drawable_height);
+// The window size for --scale N: pixel rows N rows high.
+PictureRect scaled_window(int scale);
+// The largest scale whose window fits the given space (at least 1).
+int largest_scale(int usable_width, int usable_height);
+// The picture of a frame at the given size, nearest neighbour: 3 bytes (RGB) a pixel.
+std::vector<uint8_t> scale_picture(const pc::Frame& frame, int width, int height);
+
+// PC keystrokes (scan code high, character low) for SDL events. A key that types a character is
+// reported by its text, so the keyboard layout and Shift decide the character; the scan code is the PC
+// key at the same place. Keys without text give their code through keydown_keystroke.
+std::optional<uint16_t> keydown_keystroke(int sdl_scancode, uint16_t sdl_modifiers);
+// Characters outside ASCII are left out: the demo's PC has no code page loaded for them.
+std::vector<uint16_t> text_keystrokes(const char* utf8, int sdl_scancode_of_key);
+
+// A free name for the screenshot key: korvath-NNNN.png in the directory, created empty so that no other
+// writer can take it.
+std::filesystem::path claim_screenshot_name(const std::filesystem::path& directory);
+
+class WindowFrontend final : public Frontend {
+ public:
+  // Takes over SDL's video subsystem, which the caller has initialised.
+  WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<Speaker> speaker);
+  ~WindowFrontend() override;
+  WindowFrontend(const WindowFrontend&) = delete;
+  WindowFrontend& operator=(const WindowFrontend&) = delete;
+
+  void show(const pc::Frame& frame) override;
+  void beep() override;
+  void poll(pc::Machine& machine) override;
+
+ private:
+  void handle_keydown(pc::Machine& machine, int scancode, uint16_t modifiers);
+  void redraw();
+  void toggle_fullscreen();
+  void write_screenshot();
+
+  SDL_Window* window_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* texture_ = nullptr;
+  PictureRect texture_rect_;
+  std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<pc::Frame> shown_;  // the picture in the window now
+  bool stale_ = true;                 // the window needs drawing again (resized, exposed, new picture)
+  bool closed_ = false;
+  int last_scancode_ = 0;             // the key whose text comes next
+};
+
+// The window for a run, or nullptr when no display can be opened.
+std::unique_ptr<Frontend> open_window(const Options& options);
+
+}  // namespace host
