@@ -45,16 +45,17 @@ TEST(SampleData, HoldsEveryFileTheDemoReadsAndEachDecodes) {
 }
 
 TEST(SampleData, FeetStandOnTheGroundRowExceptInTheTwoJumps) {
+  std::set<std::string> jumps;
   for (const fighter::SampleFrame& f : frames()) {
     if (!is_fighter(f)) continue;
     const int bottom = f.drawn_y + f.image.y_offset + f.image.height - 1;
-    const bool jumps = f.name == "ZDPUNCH3.MCS" || f.name == "ZDSKICK3.MCS";
-    if (jumps) {
-      EXPECT_LT(bottom, fighter::kGroundRow - 15) << f.name;
-    } else {
-      EXPECT_EQ(bottom, fighter::kGroundRow) << f.name;
+    EXPECT_EQ(bottom, fighter::kGroundRow - f.airborne) << f.name;
+    if (f.airborne > 0) {
+      jumps.insert(f.name);
+      EXPECT_GE(f.airborne, 15) << f.name;  // clearly off the ground, not a slip of the feet
     }
   }
+  EXPECT_EQ(jumps, (std::set<std::string>{"ZDPUNCH3.MCS", "ZDSKICK3.MCS"}));
 }
 
 TEST(SampleData, TheStandingFighterIsAboutAHundredPixelsTall) {

@@ -17,7 +17,6 @@ constexpr double kHeadRx = 5.6, kHeadRy = 6.6;
 constexpr double kShoulderDrop = 5;  // shoulder joint below the base of the neck
 constexpr double kUpperArm = 15, kForearm = 14;
 constexpr double kThigh = 24, kShin = 23;
-constexpr double kAnkleToSole = 3;
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
@@ -77,33 +76,33 @@ Vec2 unit(Vec2 v) {
   return l > 0 ? v * (1.0 / l) : Vec2{0, 1};
 }
 
-void paint_leg(Image& image, const Frame& f, const Limb& leg, double foot_angle, int tone, Shade shade) {
+void paint_leg(Image& image, const Frame& f, const Limb& leg, double foot_angle, Shade shade) {
   const Vec2 shin_dir = unit(leg.end - leg.middle);
   const Vec2 foot_dir = f.dir(foot_angle);
   const Vec2 heel = leg.end + shin_dir * 1.6 - foot_dir * 1.8;
   Layer foot;
-  foot.add(Capsule{leg.end - shin_dir * 1.5, leg.end + shin_dir * 0.8, 2.6, 2.6}, kSkin, tone);
-  foot.add(Capsule{heel, heel + foot_dir * 9.5, 2.5, 2.0}, kSkin, tone);
+  foot.add(Capsule{leg.end - shin_dir * 1.5, leg.end + shin_dir * 0.8, 2.6, 2.6}, kSkin);
+  foot.add(Capsule{heel, heel + foot_dir * 9.5, 2.5, 2.0}, kSkin);
   foot.paint(image, kOutline, shade);
 
   Layer pants;
-  pants.add(Capsule{leg.root, leg.middle, 7.2, 5.6}, kCloth, tone);
-  pants.add(Capsule{leg.middle, leg.end - shin_dir * 2.0, 5.4, 4.8}, kCloth, tone);
+  pants.add(Capsule{leg.root, leg.middle, 7.2, 5.6}, kCloth);
+  pants.add(Capsule{leg.middle, leg.end - shin_dir * 2.0, 5.4, 4.8}, kCloth);
   pants.paint(image, kOutline, shade);
 }
 
-void paint_arm(Image& image, const Frame& f, const Limb& arm, ArmPose::Hand hand, int tone, Shade shade) {
+void paint_arm(Image& image, const Frame& f, const Limb& arm, ArmPose::Hand hand, Shade shade) {
   const Vec2 fore_dir = unit(arm.end - arm.middle);
   Layer layer;
-  layer.add(Ellipse{arm.root + Vec2{0, 0.5}, 4.8, 4.6, 0}, kSkin, tone);
-  layer.add(Capsule{arm.root, arm.middle, 4.3, 3.5}, kSkin, tone);
-  layer.add(Capsule{arm.middle, arm.end, 3.5, 3.0}, kSkin, tone);
-  layer.add(Capsule{arm.middle + (arm.end - arm.middle) * 0.55, arm.end, 3.3, 3.2}, kGlove, tone);
+  layer.add(Ellipse{arm.root + Vec2{0, 0.5}, 4.8, 4.6, 0}, kSkin);
+  layer.add(Capsule{arm.root, arm.middle, 4.3, 3.5}, kSkin);
+  layer.add(Capsule{arm.middle, arm.end, 3.5, 3.0}, kSkin);
+  layer.add(Capsule{arm.middle + (arm.end - arm.middle) * 0.55, arm.end, 3.3, 3.2}, kGlove);
   const double along = std::atan2(fore_dir.y, fore_dir.x);
   if (hand == ArmPose::Hand::Fist) {
-    layer.add(Ellipse{arm.end + fore_dir * 2.4, 3.9, 3.5, along}, kGlove, tone);
+    layer.add(Ellipse{arm.end + fore_dir * 2.4, 3.9, 3.5, along}, kGlove);
   } else {
-    layer.add(Ellipse{arm.end + fore_dir * 3.0, 4.6, 2.8, along + f.facing * 0.35}, kSkin, tone);
+    layer.add(Ellipse{arm.end + fore_dir * 3.0, 4.6, 2.8, along + f.facing * 0.35}, kSkin);
   }
   layer.paint(image, kOutline, shade);
 }
@@ -178,8 +177,6 @@ void paint_head(Image& image, Vec2 neck, Vec2 up, Vec2 fwd, Pose::View view) {
 
 }  // namespace
 
-double standing_pelvis_height() { return kThigh + kShin + kAnkleToSole; }
-
 void draw_fighter(Image& image, const Pose& pose, Vec2 pelvis) {
   const Frame f{pose.view == Pose::View::Front ? 1.0 : -1.0};
   Torso torso;
@@ -209,12 +206,12 @@ void draw_fighter(Image& image, const Pose& pose, Vec2 pelvis) {
   const ArmPose& back_arm_pose = turned ? pose.near_arm : pose.far_arm;
   const ArmPose& front_arm_pose = turned ? pose.far_arm : pose.near_arm;
 
-  paint_arm(image, f, back_arm, back_arm_pose.hand, 0, Shade::Shadowed);
-  paint_leg(image, f, back_leg, turned ? near_foot : far_foot, 0, Shade::Shadowed);
+  paint_arm(image, f, back_arm, back_arm_pose.hand, Shade::Shadowed);
+  paint_leg(image, f, back_leg, turned ? near_foot : far_foot, Shade::Shadowed);
   paint_torso(image, f, torso, pose.view);
   paint_head(image, torso.neck, f.dir(180 - pose.lean - pose.head), f.dir(90 - pose.lean - pose.head), pose.view);
-  paint_leg(image, f, front_leg, turned ? far_foot : near_foot, 0, Shade::Lit);
-  paint_arm(image, f, front_arm, front_arm_pose.hand, 0, Shade::Lit);
+  paint_leg(image, f, front_leg, turned ? far_foot : near_foot, Shade::Lit);
+  paint_arm(image, f, front_arm, front_arm_pose.hand, Shade::Lit);
 }
 
 }  // namespace fighter

@@ -36,7 +36,4 @@ struct Pose {
 // Draws the posed fighter with his pelvis at `pelvis` on a screen-sized image.
 void draw_fighter(Image& image, const Pose& pose, Vec2 pelvis);
 
-// The ankle-to-ground and pelvis heights of the skeleton, for placing the feet.
-double standing_pelvis_height();
-
 }  // namespace fighter

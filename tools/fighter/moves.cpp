@@ -92,7 +92,7 @@ void punch(std::vector<FighterFrame>& out) {
   rise.lean = 4;
   rise.near_ankle = Vec2{10, 45};
   rise.far_ankle = Vec2{-14, 46};
-  rise.near_arm = {110, 175};
+  rise.near_hand = Vec2{15, -40};
   rise.far_arm = {20, 120};
   out.push_back(frame("ZDPUNCH2.MCS", rise));
 

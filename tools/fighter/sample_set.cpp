@@ -19,12 +19,6 @@ constexpr int kCanvasWidth = 320;
 constexpr int kCanvasHeight = 200;
 constexpr double kCanvasPelvisY = 110;
 
-// Where the demo draws the walking frames, from the fighter's x before the step.
-int walk_x(const std::string& name) {
-  if (name.rfind("ZDWALK", 0) != 0) return 0;
-  return 10 * (name[6] - '0') - 5;
-}
-
 lib::FrameImage placed(const Image& canvas, int anchor_x, int bottom_row, int drawn_y) {
   const Bounds b = drawn_bounds(canvas);
   const Image cut = crop(canvas, b);
@@ -47,7 +41,6 @@ SampleFrame fighter_frame(const FighterFrame& spec) {
   if (spec.glow > 0) paint_glow(canvas, pelvis + spec.glow_at, spec.glow);
   SampleFrame out;
   out.name = spec.name;
-  out.drawn_x = walk_x(spec.name);
   out.drawn_y = spec.drawn_y;
   out.airborne = spec.airborne;
   out.image = placed(canvas, kCanvasX + kPelvisFromX, kGroundRow - spec.airborne, spec.drawn_y);

@@ -12,7 +12,6 @@ namespace fighter {
 struct SampleFrame {
   std::string name;
   lib::FrameImage image;
-  int drawn_x = 0;    // where the demo draws it, with the fighter standing at x = 0
   int drawn_y = 60;
   int airborne = 0;   // rows between its lowest pixel and the ground row
 };
