@@ -111,7 +111,7 @@ struct Torso {
   Vec2 pelvis, neck, up, forward;
 };
 
-void paint_torso(Image& image, const Frame& f, const Torso& t, Pose::View view) {
+void paint_torso(Image& image, const Torso& t, Pose::View view) {
   Layer body;
   body.add(Capsule{t.pelvis + t.up * 3 + t.forward * 0.5, t.neck - t.up * 6 + t.forward * 1.5, 8.2, 10.4}, kCloth);
   // The open collar of the jacket shows the chest.
@@ -122,7 +122,10 @@ void paint_torso(Image& image, const Frame& f, const Torso& t, Pose::View view) 
              kSkin);
   }
   body.paint(image, kOutline);
+}
 
+// The belt goes on last of the body, over the tops of the trousers.
+void paint_belt(Image& image, const Frame& f, const Torso& t, Pose::View view) {
   Layer belt;
   const Vec2 waist = t.pelvis + t.up * 2.5;
   belt.add(Capsule{waist - t.forward * 7.4, waist + t.forward * 7.8, 2.3, 2.3}, kBelt);
@@ -208,9 +211,10 @@ void draw_fighter(Image& image, const Pose& pose, Vec2 pelvis) {
 
   paint_arm(image, f, back_arm, back_arm_pose.hand, Shade::Shadowed);
   paint_leg(image, f, back_leg, turned ? near_foot : far_foot, Shade::Shadowed);
-  paint_torso(image, f, torso, pose.view);
+  paint_torso(image, torso, pose.view);
   paint_head(image, torso.neck, f.dir(180 - pose.lean - pose.head), f.dir(90 - pose.lean - pose.head), pose.view);
   paint_leg(image, f, front_leg, turned ? far_foot : near_foot, Shade::Lit);
+  paint_belt(image, f, torso, pose.view);
   paint_arm(image, f, front_arm, front_arm_pose.hand, Shade::Lit);
 }
 
