@@ -34,16 +34,16 @@ lib::FrameImage placed(const Image& canvas, int anchor_x, int bottom_row, int dr
   return f;
 }
 
-SampleFrame fighter_frame(const FighterFrame& spec) {
+SampleFrame fighter_frame(const FighterFrame& posed) {
   Image canvas(kCanvasWidth, kCanvasHeight);
-  const Vec2 pelvis{kCanvasX + kPelvisFromX + spec.pelvis_dx, kCanvasPelvisY};
-  draw_fighter(canvas, spec.pose, pelvis);
-  if (spec.glow > 0) paint_glow(canvas, pelvis + spec.glow_at, spec.glow);
+  const Vec2 pelvis{kCanvasX + kPelvisFromX + posed.pelvis_dx, kCanvasPelvisY};
+  draw_fighter(canvas, posed.pose, pelvis);
+  if (posed.glow > 0) paint_glow(canvas, pelvis + posed.glow_at, posed.glow);
   SampleFrame out;
-  out.name = spec.name;
-  out.drawn_y = spec.drawn_y;
-  out.airborne = spec.airborne;
-  out.image = placed(canvas, kCanvasX + kPelvisFromX, kGroundRow - spec.airborne, spec.drawn_y);
+  out.name = posed.name;
+  out.drawn_y = posed.drawn_y;
+  out.airborne = posed.airborne;
+  out.image = placed(canvas, kCanvasX + kPelvisFromX, kGroundRow - posed.airborne, posed.drawn_y);
   return out;
 }
 
@@ -70,7 +70,7 @@ SampleFrame projectile_frame(std::string name, const Image& art) {
 
 std::vector<SampleFrame> sample_frames() {
   std::vector<SampleFrame> out;
-  for (const FighterFrame& spec : fighter_frames()) out.push_back(fighter_frame(spec));
+  for (const FighterFrame& posed : fighter_frames()) out.push_back(fighter_frame(posed));
   out.push_back(projectile_frame("POONG1.MCS", fireball_in_flight()));
   out.push_back(projectile_frame("POONG2.MCS", fireball_burst()));
   return out;
