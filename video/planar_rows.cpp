@@ -62,15 +62,26 @@ void per_pixel_row(pc::Machine& pc, const PlanarRows& rows, uint16_t video_segme
 
 // Pixels k, k + 4, k + 8... of a row share one plane and sit at consecutive addresses, so the row is stored
 // as four strided lanes. `byte_at(i)` gives the row's pixel i in drawing order.
+template <Transparency kTransparency>
+inline void store(uint8_t& to, uint8_t byte) {
+  if (kTransparency == Transparency::kStoreEvery || byte != 255) to = byte;
+}
+
+// Pixels k, k + 4, k + 8... of a row share one plane and sit at consecutive addresses, so the row is stored
+// as four strided lanes. `byte_at(i)` gives the row's pixel i in drawing order.
 template <Transparency kTransparency, typename ByteAt>
 void store_lanes(pc::Vga& vga, uint8_t first_plane, uint16_t address, uint32_t width, ByteAt byte_at) {
   for (uint32_t lane = 0; lane < 4 && lane < width; ++lane) {
     pc::Vga::Plane& plane = vga.plane((first_plane + lane) & 3u);
-    uint16_t a = static_cast<uint16_t>(address + ((first_plane + lane) >> 2));
-    for (uint32_t i = lane; i < width; i += 4) {
-      const uint8_t byte = byte_at(i);
-      if (kTransparency == Transparency::kStoreEvery || byte != 255) plane[a] = byte;
-      a = static_cast<uint16_t>(a + 1);
+    const uint16_t start = static_cast<uint16_t>(address + ((first_plane + lane) >> 2));
+    const uint32_t count = (width - lane + 3) / 4;
+    if (start + count <= pc::Vga::kPlaneSize) {
+      uint8_t* out = plane.data() + start;
+      for (uint32_t j = 0; j < count; ++j) store<kTransparency>(out[j], byte_at(lane + 4 * j));
+    } else {
+      for (uint32_t j = 0; j < count; ++j) {
+        store<kTransparency>(plane[static_cast<uint16_t>(start + j)], byte_at(lane + 4 * j));
+      }
     }
   }
 }
