@@ -32,9 +32,9 @@ std::vector<uint8_t> encode_sprite_file(const SpriteSetFile& file) {
     }
     body_size += f.pixels.size();
   }
-  if (body_size > 65534) {
-    throw FrameFileError("the frames take " + std::to_string(body_size) +
-                         " bytes; a sprite set holds at most 65534");
+  if (body_size > kMaxSpriteSetBytes) {
+    throw FrameFileError("the frames take " + std::to_string(body_size) + " bytes; a sprite set holds at most " +
+                         std::to_string(kMaxSpriteSetBytes));
   }
   std::vector<uint8_t> out(kFramePrefixBytes + body_size, 0);
   put16(out, 0, file.tag);
@@ -65,6 +65,10 @@ SpriteSetFile decode_sprite_file(std::span<const uint8_t> bytes) {
   if (length > bytes.size() - kFramePrefixBytes) {
     throw FrameFileError("the prefix announces a body of " + std::to_string(length) + " bytes but the file holds " +
                          std::to_string(bytes.size() - kFramePrefixBytes));
+  }
+  if (length > kMaxSpriteSetBytes) {
+    throw FrameFileError("the body of " + std::to_string(length) + " bytes is larger than a sprite set's " +
+                         std::to_string(kMaxSpriteSetBytes));
   }
   const std::span<const uint8_t> body = bytes.subspan(kFramePrefixBytes, length);
   if (body.size() < kFrameHeaderBytes) throw FrameFileError("the body is too short to hold frame 0's header");

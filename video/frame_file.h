@@ -29,11 +29,14 @@ class FrameFileError : public std::runtime_error {
 
 constexpr size_t kFramePrefixBytes = 6;
 constexpr size_t kFrameHeaderBytes = 16;
+// The demo's sprite data buffer; the loader's 16-bit read count could not take more in any case.
+constexpr size_t kMaxSpriteSetBytes = 65534;
 
 // Headers of all frames first, then each frame's rows in frame order. Throws FrameFileError when the body
 // would not fit the 16-bit offsets of the headers or a frame's pixels do not match its size.
 std::vector<uint8_t> encode_sprite_file(const SpriteSetFile& file);
-// The frames are the headers that lie before the first pixel row; every frame's rows must lie in the body.
+// The frames are the headers that lie before the first pixel row; every frame's rows must lie in the body,
+// and the body must fit a sprite set. Throws FrameFileError otherwise.
 SpriteSetFile decode_sprite_file(std::span<const uint8_t> bytes);
 
 }  // namespace lib
