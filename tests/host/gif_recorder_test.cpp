@@ -1,7 +1,6 @@
 // The GIF recording, read back with libgif: images, their colour tables, their delays, the file's life.
 #include "host/gif_recorder.h"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,69 +9,14 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "tests/host/gif_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct GifImage {
-  std::vector<uint8_t> pixels;
-  std::vector<std::array<uint8_t, 3>> colours;
-  int delay = -1;
-  int disposal = -1;
-};
-
-struct GifContents {
-  int width = 0, height = 0;
-  bool global_map = false;
-  bool loops = false;
-  std::vector<GifImage> images;
-};
-
-GifContents read_gif(const fs::path& path) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (!gif) throw std::runtime_error("cannot open " + path.string());
-  if (DGifSlurp(gif) != GIF_OK) {
-    DGifCloseFile(gif, &error);
-    throw std::runtime_error("cannot read " + path.string());
-  }
-  GifContents contents;
-  contents.width = gif->SWidth;
-  contents.height = gif->SHeight;
-  contents.global_map = gif->SColorMap != nullptr;
-  // libgif files the extensions before an image with that image.
-  if (gif->ImageCount > 0) {
-    const SavedImage& first = gif->SavedImages[0];
-    for (int e = 0; e + 1 < first.ExtensionBlockCount; ++e) {
-      const ExtensionBlock& block = first.ExtensionBlocks[e];
-      const ExtensionBlock& next = first.ExtensionBlocks[e + 1];
-      contents.loops |= block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-                        std::string(reinterpret_cast<char*>(block.Bytes), 11) == "NETSCAPE2.0" &&
-                        next.ByteCount == 3 && next.Bytes[0] == 1 && next.Bytes[1] == 0 && next.Bytes[2] == 0;
-    }
-  }
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& saved = gif->SavedImages[i];
-    GifImage image;
-    const size_t size = static_cast<size_t>(saved.ImageDesc.Width) * saved.ImageDesc.Height;
-    image.pixels.assign(saved.RasterBits, saved.RasterBits + size);
-    if (saved.ImageDesc.ColorMap) {
-      for (int c = 0; c < saved.ImageDesc.ColorMap->ColorCount; ++c) {
-        const GifColorType& colour = saved.ImageDesc.ColorMap->Colors[c];
-        image.colours.push_back({colour.Red, colour.Green, colour.Blue});
-      }
-    }
-    GraphicsControlBlock control;
-    if (DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) {
-      image.delay = control.DelayTime;
-      image.disposal = control.DisposalMode;
-    }
-    contents.images.push_back(std::move(image));
-  }
-  DGifCloseFile(gif, &error);
-  return contents;
-}
+using host_test::GifContents;
+using host_test::GifImage;
+using host_test::read_gif;
 
 // An 'F' in colour 1 on colour 2, at a place of its own, so that flips, shifts and palette swaps show.
 pc::Frame f_frame(int left, uint8_t red_of_colour_1, uint64_t number) {

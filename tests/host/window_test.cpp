@@ -1,0 +1,327 @@
+// The window tested as a person would use it: korvath-demo in a real X server (Xvfb), keys typed into its
+// window with xdotool, the window's pixels read back with xwd, and each picture compared with the
+// headless run's frame of the same keys, scaled the same way.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "host/speaker.h"
+#include "host/window_frontend.h"
+#include "support/png.h"
+#include "tests/host/gif_reader.h"
+#include "tests/host/tone.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+constexpr auto kPatience = std::chrono::seconds(30);  // generous: the test may share the machine
+
+struct Rgb {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;  // 3 bytes a pixel
+};
+
+Rgb read_rgb(const fs::path& path) {
+  const support::PngImage png = support::read_png(path);
+  Rgb image{png.width, png.height, {}};
+  image.pixels.reserve(static_cast<size_t>(png.width) * png.height * 3);
+  for (size_t i = 0; i < static_cast<size_t>(png.width) * png.height; ++i) {
+    if (png.indexed) {
+      const auto& colour = png.palette[png.pixels[i]];
+      image.pixels.insert(image.pixels.end(), colour.begin(), colour.end());
+    } else {
+      image.pixels.insert(image.pixels.end(), png.pixels.begin() + 4 * i, png.pixels.begin() + 4 * i + 3);
+    }
+  }
+  return image;
+}
+
+// A 320 by 200 picture back into indices and a palette, for the window's own scaling.
+pc::Frame frame_of(const Rgb& picture) {
+  pc::Frame frame;
+  std::map<std::array<uint8_t, 3>, uint8_t> index_of;
+  for (size_t i = 0; i < frame.pixels.size(); ++i) {
+    const std::array<uint8_t, 3> colour{picture.pixels[3 * i], picture.pixels[3 * i + 1], picture.pixels[3 * i + 2]};
+    auto [at, added] = index_of.try_emplace(colour, static_cast<uint8_t>(index_of.size()));
+    if (added) {
+      if (index_of.size() > 256) throw std::runtime_error("a picture of more than 256 colours");
+      frame.palette[at->second] = colour;
+    }
+    frame.pixels[i] = at->second;
+  }
+  return frame;
+}
+
+// What a window of the given size shows of a picture: black around it, the picture where it belongs.
+Rgb window_picture(const pc::Frame& frame, int width, int height) {
+  Rgb window{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3, 0)};
+  const host::PictureRect rect = host::picture_rect(width, height);
+  const std::vector<uint8_t> picture = host::scale_picture(frame, rect.width, rect.height);
+  for (int y = 0; y < rect.height; ++y) {
+    std::copy_n(picture.begin() + static_cast<ptrdiff_t>(y) * rect.width * 3, rect.width * 3,
+                window.pixels.begin() + (static_cast<ptrdiff_t>(rect.y + y) * width + rect.x) * 3);
+  }
+  return window;
+}
+
+std::string differences(const Rgb& seen, const Rgb& expected) {
+  if (seen.width != expected.width || seen.height != expected.height) {
+    return "the window is " + std::to_string(seen.width) + "x" + std::to_string(seen.height) + ", expected " +
+           std::to_string(expected.width) + "x" + std::to_string(expected.height);
+  }
+  size_t differing = 0, first = 0;
+  for (size_t i = 0; i < seen.pixels.size() / 3; ++i) {
+    if (!std::equal(&seen.pixels[3 * i], &seen.pixels[3 * i + 3], &expected.pixels[3 * i])) {
+      if (differing++ == 0) first = i;
+    }
+  }
+  if (differing == 0) return {};
+  return std::to_string(differing) + " pixels differ, the first at (" + std::to_string(first % seen.width) + ", " +
+         std::to_string(first / seen.width) + ")";
+}
+
+bool on_path(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Starts a program with its output in a log file; the child gets the environment given on top of ours.
+pid_t spawn(const std::vector<std::string>& args, const fs::path& directory, const Environment& environment,
+            const fs::path& log, int keep_fd = -1) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (::chdir(directory.c_str()) != 0) ::_exit(126);
+  for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
+  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  ::dup2(out, 1);
+  ::dup2(out, 2);
+  for (int fd = 3; fd < 256; ++fd) {
+    if (fd != keep_fd) ::close(fd);
+  }
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
+
+// The exit status, or nothing if the program is still running when the patience runs out.
+std::optional<int> wait_for_exit(pid_t pid, std::chrono::milliseconds patience) {
+  const auto deadline = Clock::now() + patience;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void stop(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  if (!wait_for_exit(pid, std::chrono::seconds(5))) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  pid = -1;
+}
+
+std::string output_of(const std::string& command) {
+  std::string text;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    ::pclose(pipe);
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("window_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"}) {
+      if (!on_path(tool)) GTEST_SKIP() << "no X server for the window test: " << tool << " is not installed";
+    }
+    if (const std::string failure = start_x_server(); !failure.empty()) {
+      GTEST_SKIP() << "no X server for the window test: " << failure;
+    }
+  }
+
+  void TearDown() override {
+    stop(demo_);
+    stop(x_server_);
+    if (!HasFailure()) fs::remove_all(dir_);
+    else std::cout << "The window test left its pictures in " << dir_ << "\n";
+  }
+
+  // Xvfb picks a free display itself and writes its number to the pipe once it takes connections.
+  std::string start_x_server() {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return "no pipe";
+    x_server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0", "1280x1024x24",
+                       "-nolisten", "tcp", "-noreset"},
+                      dir_, {}, dir_ / "xvfb.log", pipe_fds[1]);
+    ::close(pipe_fds[1]);
+    std::string number;
+    pollfd ready{pipe_fds[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&ready, 1, 20'000) > 0 && ::read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(pipe_fds[0]);
+    if (number.empty()) {
+      stop(x_server_);
+      return "Xvfb did not start (see " + (dir_ / "xvfb.log").string() + ")";
+    }
+    display_ = ":" + number;
+    return {};
+  }
+
+  std::string x(const std::string& command) const { return "DISPLAY=" + display_ + " " + command; }
+
+  struct Run {
+    pc::Frame picture;  // the last picture shown
+    int frames = 0, bells = 0;
+  };
+
+  // A headless run of a key script: its last picture, what its trace counted, and its recording.
+  Run headless(const std::string& keys, const std::string& name) {
+    const fs::path png = dir_ / (name + ".png"), trace = dir_ / (name + ".trace");
+    const pid_t run = spawn({KORVATH_DEMO, "--headless", "--dir", KORVATH_DATA, "--keys", keys, "--screenshot",
+                             png.string(), "--trace", trace.string(), "--record", (dir_ / (name + ".gif")).string()},
+                            dir_, {}, dir_ / "headless.log");
+    EXPECT_EQ(wait_for_exit(run, kPatience), 0) << "headless run of '" << keys << "'";
+    return {frame_of(read_rgb(png)), count_events(trace, "frame"), count_events(trace, "bell")};
+  }
+
+  static int count_events(const fs::path& trace, const std::string& event) {
+    std::ifstream in(trace);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line.find("\"event\":\"" + event + "\"") != std::string::npos;
+    return count;
+  }
+
+  // Waits until the window's run has shown as many frames and rung as many bells as the headless run.
+  void wait_until_played(const Run& run, const std::string& when) {
+    const auto deadline = Clock::now() + kPatience;
+    int frames = 0, bells = 0;
+    while (Clock::now() < deadline) {
+      frames = count_events(dir_ / "window.trace", "frame");
+      bells = count_events(dir_ / "window.trace", "bell");
+      if (frames >= run.frames && bells >= run.bells) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(frames, run.frames) << "frames shown " << when;
+    EXPECT_EQ(bells, run.bells) << "bells " << when;
+  }
+
+  Rgb capture() {
+    const fs::path png = dir_ / "window.png";
+    fs::remove(png);
+    if (std::system(x("xwd -silent -id " + window_ + " | convert xwd:- png24:" + png.string()).c_str()) != 0 ||
+        !fs::exists(png)) {
+      return {};
+    }
+    return read_rgb(png);
+  }
+
+  // The window shows the picture at its size (keys take their time to play, so it is watched until then).
+  void expect_window_shows(const pc::Frame& frame, const std::string& when) {
+    const auto deadline = Clock::now() + kPatience;
+    std::string failure;
+    do {
+      const Rgb seen = capture();
+      failure = differences(seen, window_picture(frame, seen.width, seen.height));
+      if (failure.empty()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < deadline);
+    fs::copy_file(dir_ / "window.png", dir_ / ("window " + when + ".png"), fs::copy_options::overwrite_existing);
+    ADD_FAILURE() << "the window " << when << " does not show the headless picture: " << failure;
+  }
+
+  void type(const std::string& xdotool_arguments) {
+    ASSERT_EQ(std::system(x("xdotool windowfocus --sync " + window_ + " " + xdotool_arguments).c_str()), 0);
+  }
+
+  fs::path dir_;
+  pid_t x_server_ = -1, demo_ = -1;
+  std::string display_, window_;
+};
+
+TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
+  const Run start = headless("", "start");
+  const Run refused = headless("4", "refused");
+  const Run walked = headless("46", "walked");
+  const Run thrown = headless("465", "thrown");
+  const Run ended = headless("465q", "ended");
+
+  demo_ = spawn({KORVATH_DEMO, "--dir", KORVATH_DATA, "--scale", "3", "--record", (dir_ / "window.gif").string(),
+                 "--trace", (dir_ / "window.trace").string()},
+                dir_,
+                {{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}},
+                dir_ / "window.log");
+  window_ = output_of(x("timeout 30 xdotool search --sync --onlyvisible --name '^korvath-demo$' | head -1"));
+  ASSERT_FALSE(window_.empty()) << "no window appeared";
+
+  wait_until_played(start, "after start-up");
+  expect_window_shows(start.picture, "after start-up");
+  EXPECT_EQ(capture().width, 800) << "--scale 3 starts with pixel rows 3 high, 4:3";
+  type("type 4");  // refused at the left edge: the bell, and the picture stays
+  wait_until_played(refused, "after 4");
+  expect_window_shows(refused.picture, "after 4");
+  type("type 6");
+  wait_until_played(walked, "after 6");
+  expect_window_shows(walked.picture, "after 6");
+
+  type("key F12");  // the screenshot key: the picture as shown, into the current directory
+  const fs::path shot = dir_ / "korvath-0001.png";
+  const auto deadline = Clock::now() + kPatience;
+  while (!(fs::exists(shot) && fs::file_size(shot) > 0) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the file is claimed before it is written
+  EXPECT_EQ(differences(read_rgb(shot), window_picture(walked.picture, 800, 600)), "") << "the screenshot";
+
+  type("type 5");
+  wait_until_played(thrown, "after 5");
+  expect_window_shows(thrown.picture, "after 5");
+  ASSERT_EQ(std::system(x("xdotool windowsize --sync " + window_ + " 900 700").c_str()), 0);
+  expect_window_shows(thrown.picture, "resized to 900x700");
+
+  type("type q");
+  EXPECT_EQ(wait_for_exit(demo_, kPatience), 0) << "q ends the program with status 0";
+  demo_ = -1;
+  EXPECT_EQ(count_events(dir_ / "window.trace", "frame"), ended.frames);
+
+  // Everything the window showed, up to the dark screen after q, in the order the headless run showed it.
+  const auto in_window = host_test::distinct_pictures(host_test::read_gif(dir_ / "window.gif"));
+  const auto in_headless = host_test::distinct_pictures(host_test::read_gif(dir_ / "ended.gif"));
+  EXPECT_EQ(in_window.size(), in_headless.size());
+  EXPECT_TRUE(in_window == in_headless) << "the window's recording differs from the headless one";
+
+  const auto tone = host_test::first_tone(host_test::read_samples(dir_ / "audio.raw"), host::Speaker::kSampleRate);
+  ASSERT_TRUE(tone) << "no bell in the audio output";
+  EXPECT_NEAR(tone->frequency, 900, 15);
+  EXPECT_GT(tone->square_share, 0.99);
+}
+
+}  // namespace
