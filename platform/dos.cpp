@@ -169,6 +169,7 @@ void Dos::create(Registers& regs) {
   if (entry) {
     if (entry->is_directory() || (entry->attribute & attr::kReadOnly)) return fail(regs, kAccessDenied);
     fd = ::open(entry->host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    handles_.forget_read_ahead();
   } else {
     // The host may hold this name as something DOS cannot see (a link out of the drive, a pipe):
     // O_EXCL refuses to go through it or to replace it.
@@ -191,14 +192,19 @@ void Dos::close(Registers& regs) {
 void Dos::read(Registers& regs) {
   OpenFile* file = handles_.get(regs.bx);
   if (!file) return fail(regs, kInvalidHandle);
-  std::vector<uint8_t> bytes(regs.cx);
-  const Transfer done = HandleTable::read(*file, bytes);
+  const std::span<uint8_t> bytes = transfer_buffer(regs.cx);
+  const Transfer done = handles_.read(*file, bytes);
   if (done.error) return fail(regs, done.error);
-  machine_.memory().write_block(ds_dx(regs), std::span<const uint8_t>(bytes.data(), done.count));
+  machine_.memory().write_block(ds_dx(regs), bytes.first(done.count));
   regs.ax = done.count;
 }
 
-void Dos::write_device(const OpenFile& file, const std::vector<uint8_t>& bytes) {
+std::span<uint8_t> Dos::transfer_buffer(uint16_t count) {
+  if (transfer_.size() < count) transfer_.resize(count);
+  return {transfer_.data(), count};
+}
+
+void Dos::write_device(const OpenFile& file, std::span<const uint8_t> bytes) {
   if (file.device != Device::kConsoleOutput) return;  // nothing listens on the serial and printer ports
   for (uint8_t byte : bytes) console_output(byte);
 }
@@ -209,14 +215,14 @@ void Dos::write(Registers& regs) {
   OpenFile* file = handles_.get(regs.bx);
   if (!file) return fail(regs, kInvalidHandle);
   if (!file->can_write()) return fail(regs, kAccessDenied);
-  std::vector<uint8_t> bytes(regs.cx);
+  const std::span<uint8_t> bytes = transfer_buffer(regs.cx);
   machine_.memory().read_block(ds_dx(regs), bytes);
   if (file->device != Device::kFile) {
     write_device(*file, bytes);
     regs.ax = regs.cx;
     return;
   }
-  const Transfer done = HandleTable::write_file(*file, bytes);
+  const Transfer done = handles_.write_file(*file, bytes);
   if (done.error) return fail(regs, done.error);
   regs.ax = done.count;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ class Dos {
   void change_directory(Registers& regs);
 
   std::optional<std::string> read_name(FarBuffer address);
-  void write_device(const OpenFile& file, const std::vector<uint8_t>& bytes);
+  void write_device(const OpenFile& file, std::span<const uint8_t> bytes);
+  // The bytes of one read or write on their way between PC memory and the host, kept between calls.
+  std::span<uint8_t> transfer_buffer(uint16_t count);
   // Looks for the next entry from index on and leaves it in the transfer area; false when none is left.
   bool find_from(uint16_t directory_id, const NameTemplate& pattern, uint8_t attribute, uint16_t index);
   uint16_t remember_directory(const std::filesystem::path& host);
@@ -60,6 +63,7 @@ class Dos {
   // The host directories that searches ran in; a find record names its directory by place in this list
   // (plus 1), so that any number of searches can go on side by side, each in its own transfer area.
   std::vector<std::filesystem::path> searched_;
+  std::vector<uint8_t> transfer_;
 };
 
 }  // namespace pc

@@ -67,21 +67,53 @@ bool HandleTable::close(uint16_t handle) {
   return true;
 }
 
+Transfer HandleTable::read_host(const OpenFile& file, uint32_t position, std::span<uint8_t> out) {
+  ssize_t got;
+  do {
+    got = ::pread(file.fd.get(), out.data(), out.size(), static_cast<off_t>(position));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return {0, dos_error::from_errno(errno)};
+  return {static_cast<uint16_t>(got), 0};
+}
+
+// True when the bytes read ahead hold count bytes from the file pointer on, or the end of the file.
+bool HandleTable::holds(const OpenFile& file, size_t count) const {
+  const ReadAhead& ahead = file.ahead;
+  if (ahead.generation != generation_ || file.position < ahead.start) return false;
+  const size_t from = file.position - ahead.start;
+  if (from > ahead.bytes.size()) return false;
+  const bool at_end_of_file = ahead.bytes.size() < kReadAheadBytes;
+  return from + count <= ahead.bytes.size() || at_end_of_file;
+}
+
 Transfer HandleTable::read(OpenFile& file, std::span<uint8_t> out) {
   if (!file.can_read()) return {0, dos_error::kAccessDenied};
   if (file.device != Device::kFile || out.empty()) return {};
-  ssize_t got;
-  do {
-    got = ::pread(file.fd.get(), out.data(), out.size(), static_cast<off_t>(file.position));
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) return {0, dos_error::from_errno(errno)};
-  file.position += static_cast<uint32_t>(got);
-  return {static_cast<uint16_t>(got), 0};
+  if (out.size() > kReadAheadBytes / 2) {
+    const Transfer done = read_host(file, file.position, out);
+    file.position += done.count;
+    return done;
+  }
+  if (!holds(file, out.size())) {
+    ReadAhead& ahead = file.ahead;
+    ahead.bytes.resize(kReadAheadBytes);
+    const Transfer filled = read_host(file, file.position, ahead.bytes);
+    ahead.generation = filled.error ? 0 : generation_;
+    ahead.bytes.resize(filled.count);
+    ahead.start = file.position;
+    if (filled.error) return filled;
+  }
+  const size_t from = file.position - file.ahead.start;
+  const size_t count = std::min(out.size(), file.ahead.bytes.size() - from);
+  std::copy_n(file.ahead.bytes.begin() + static_cast<std::ptrdiff_t>(from), count, out.begin());
+  file.position += static_cast<uint32_t>(count);
+  return {static_cast<uint16_t>(count), 0};
 }
 
 Transfer HandleTable::write_file(OpenFile& file, std::span<const uint8_t> bytes) {
   if (!file.can_write()) return {0, dos_error::kAccessDenied};
   if (file.position > kLargestFile) return {};
+  forget_read_ahead();
   if (bytes.empty()) {
     if (::ftruncate(file.fd.get(), static_cast<off_t>(file.position)) != 0) return {0, dos_error::from_errno(errno)};
     return {};

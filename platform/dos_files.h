@@ -30,11 +30,20 @@ class HostFd {
   int fd_ = -1;
 };
 
+// Bytes of a file read from the host ahead of the file pointer, so that a program reading a byte at a
+// time makes one host read per block. They hold only while no handle has written since they were read.
+struct ReadAhead {
+  std::vector<uint8_t> bytes;
+  uint32_t start = 0;
+  uint64_t generation = 0;  // 0: nothing held
+};
+
 struct OpenFile {
   Device device = Device::kFile;
   Access access = Access::kRead;
   HostFd fd;
   uint32_t position = 0;
+  ReadAhead ahead;
 
   bool can_read() const { return access != Access::kWrite; }
   bool can_write() const { return access != Access::kRead; }
@@ -60,13 +69,21 @@ class HandleTable {
   OpenFile* get(uint16_t handle);
   bool close(uint16_t handle);
 
+  static constexpr size_t kReadAheadBytes = 4096;
+
   // Reads into out at the file pointer and moves it on; device input has nothing to give.
-  static Transfer read(OpenFile& file, std::span<uint8_t> out);
+  Transfer read(OpenFile& file, std::span<uint8_t> out);
   // Writes at the file pointer; a file written with no bytes ends (or is extended) there.
-  static Transfer write_file(OpenFile& file, std::span<const uint8_t> bytes);
+  Transfer write_file(OpenFile& file, std::span<const uint8_t> bytes);
+  // Whatever was read ahead may be stale: a file was created, cut or written outside this table's reads.
+  void forget_read_ahead() { ++generation_; }
 
  private:
+  static Transfer read_host(const OpenFile& file, uint32_t position, std::span<uint8_t> out);
+  bool holds(const OpenFile& file, size_t count) const;
+
   std::array<std::optional<OpenFile>, kSize> slots_;
+  uint64_t generation_ = 1;
 };
 
 }  // namespace pc

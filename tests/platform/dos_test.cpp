@@ -167,6 +167,23 @@ TEST_F(DosTest, CreatesWritesSeeksAndReadsBack) {
   EXPECT_EQ(read_host(root / "DATA.BIN"), "0123456789");
 }
 
+TEST_F(DosTest, ReadsSeeWhatAnyHandleWrote) {
+  write_host(root / "SHARED.BIN", std::string(10000, 'a'));
+  const uint16_t reader = open("SHARED.BIN", 0).ax;
+  const uint16_t writer = open("SHARED.BIN", 2).ax;
+  EXPECT_EQ(read(reader, 1), "a");
+  seek(writer, 0, 1);
+  write(writer, "bc");
+  EXPECT_EQ(read(reader, 2), "bc");
+  seek(writer, 0, 5000);
+  write(writer, "");
+  seek(reader, 0, 4998);
+  EXPECT_EQ(read(reader, 10), "aa") << "cut by the other handle";
+  close(create("SHARED.BIN").ax);
+  seek(reader, 0, 0);
+  EXPECT_EQ(read(reader, 1), "") << "cut to nothing by a create";
+}
+
 TEST_F(DosTest, WriteOfNoBytesCutsOrExtendsTheFileAtThePointer) {
   const uint16_t h = create("CUT.BIN").ax;
   write(h, "0123456789");
