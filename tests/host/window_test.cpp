@@ -190,7 +190,9 @@ class RealWindow : public ::testing::Test {
     ::close(pipe_fds[0]);
     if (number.empty()) {
       stop(x_server_);
-      return "Xvfb did not start (see " + (dir_ / "xvfb.log").string() + ")";
+      std::ifstream log(dir_ / "xvfb.log");
+      const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+      return "Xvfb did not start: " + said.substr(0, 400);
     }
     display_ = ":" + number;
     return {};
