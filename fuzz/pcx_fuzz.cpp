@@ -13,13 +13,23 @@
 
 namespace {
 
-const std::filesystem::path& drive() {
-  static const std::filesystem::path dir = [] {
+// The drive of every run, removed when the fuzzer exits.
+struct Drive {
+  std::filesystem::path dir;
+  Drive() {
     std::string pattern = (std::filesystem::temp_directory_path() / "korvath-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return dir;
+    dir = pattern;
+  }
+  ~Drive() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+const std::filesystem::path& drive() {
+  static const Drive drive;
+  return drive.dir;
 }
 
 constexpr uint8_t kUntouched = 0xA5;
