@@ -1,6 +1,8 @@
 // Fan-out of frames, keys and events for one run.
 #include "host/session_host.h"
 
+#include <iostream>
+
 namespace host {
 
 namespace {
@@ -39,6 +41,15 @@ void SessionHost::keyboard_empty(pc::Machine& machine) {
     machine.request_termination();
   }
 }
+
+namespace {
+void put(std::ostream& out, uint8_t character) {
+  if (character != '\r') out.put(static_cast<char>(character));  // DOS ends lines with CR LF
+}
+}  // namespace
+
+void SessionHost::console_output(uint8_t character) { put(std::cout, character); }
+void SessionHost::error_output(uint8_t character) { put(std::cerr, character); }
 
 void SessionHost::on_key(std::string_view text) { trace_.key(text); }
 

@@ -29,6 +29,9 @@ class SessionHost final : public pc::HostSeam, public demo::Observer {
   void present(const pc::Frame& frame) override;
   void beep() override;
   void keyboard_empty(pc::Machine& machine) override;
+  // What the program writes to its console goes to the host's standard output and error.
+  void console_output(uint8_t character) override;
+  void error_output(uint8_t character) override;
   void on_key(std::string_view text) override;
   void on_show_frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show) override;
 

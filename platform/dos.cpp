@@ -205,6 +205,11 @@ std::span<uint8_t> Dos::transfer_buffer(uint16_t count) {
 }
 
 void Dos::write_device(const OpenFile& file, std::span<const uint8_t> bytes) {
+  if (file.device == Device::kConsoleError) {
+    if (machine_.host())
+      for (uint8_t byte : bytes) machine_.host()->error_output(byte);
+    return;
+  }
   if (file.device != Device::kConsoleOutput) return;  // nothing listens on the serial and printer ports
   for (uint8_t byte : bytes) console_output(byte);
 }

@@ -44,7 +44,7 @@ HostFd::~HostFd() {
 HandleTable::HandleTable() {
   slots_[0] = OpenFile{Device::kConsoleInput, Access::kRead};
   slots_[1] = OpenFile{Device::kConsoleOutput, Access::kWrite};
-  slots_[2] = OpenFile{Device::kConsoleOutput, Access::kWrite};
+  slots_[2] = OpenFile{Device::kConsoleError, Access::kWrite};
   slots_[3] = OpenFile{Device::kAuxiliary, Access::kReadWrite};
   slots_[4] = OpenFile{Device::kPrinter, Access::kWrite};
 }

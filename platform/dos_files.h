@@ -12,7 +12,8 @@ namespace pc {
 
 enum class Access : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 
-enum class Device : uint8_t { kFile, kConsoleInput, kConsoleOutput, kAuxiliary, kPrinter };
+// Standard error is the console too, kept apart so that the host can show it on its own error stream.
+enum class Device : uint8_t { kFile, kConsoleInput, kConsoleOutput, kConsoleError, kAuxiliary, kPrinter };
 
 // A host file descriptor, closed with its owner.
 class HostFd {

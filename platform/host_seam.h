@@ -30,6 +30,8 @@ class HostSeam {
   virtual void keyboard_empty(Machine&) {}
   // A character written to the console, other than the bell.
   virtual void console_output(uint8_t) {}
+  // A character the program wrote to its standard error handle.
+  virtual void error_output(uint8_t) {}
 };
 
 }  // namespace pc

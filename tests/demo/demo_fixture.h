@@ -66,7 +66,9 @@ class Recorder : public pc::HostSeam, public demo::Observer {
   // Called after every frame, with the program's pages as ShowFrame left them.
   std::function<void(const Shown&)> after_frame;
 
+  std::string errors;  // what the program wrote to its standard error
   void beep() override { ++bells; }
+  void error_output(uint8_t c) override { errors.push_back(static_cast<char>(c)); }
   void keyboard_empty(pc::Machine& m) override {
     if (next < script.size()) {
       m.type_key(script[next++]);

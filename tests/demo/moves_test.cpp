@@ -132,6 +132,27 @@ TEST_F(DemoFixture, CapitalQEndsTheProgramWithStatusZero) {
   EXPECT_EQ(prog->pc.video_mode(), 0x03);
 }
 
+TEST_F(DemoFixture, StopsAreReportedOnStandardErrorBeforeAnythingIsDrawn) {
+  struct Case {
+    pc::MachineConfig config;
+    const char* message;
+  };
+  const Case cases[] = {{{.far_heap_paragraphs = 4096}, "Out of memory\r\n"},
+                        {{.vga_modes = pc::VgaModes::kNoMode13}, "Illegal function call\r\n"}};
+  for (const Case& c : cases) {
+    host.errors.clear();
+    driver.reset();
+    prog.reset();
+    prog = std::make_unique<lib::Program>(c.config);
+    prog->pc.set_host(&host);
+    driver = std::make_unique<demo::Demo>(&host);
+    EXPECT_EQ(driver->run(), 1);
+    EXPECT_EQ(host.errors, c.message);
+    EXPECT_EQ(prog->pc.video_mode(), 0x03);
+    EXPECT_TRUE(host.frames.empty());
+  }
+}
+
 TEST_F(DemoFixture, OddMovesChangeTheDrawPageTheNextMoveFinds) {
   start();
   EXPECT_EQ(lib_draw_page(), 1);

@@ -31,8 +31,9 @@ fs::path make_temp_directory(const char* stem) {
 }
 
 struct Console : pc::HostSeam {
-  std::string text;
+  std::string text, errors;
   void console_output(uint8_t c) override { text.push_back(static_cast<char>(c)); }
+  void error_output(uint8_t c) override { errors.push_back(static_cast<char>(c)); }
 };
 
 class DosTest : public ::testing::Test {
@@ -279,7 +280,8 @@ TEST_F(DosTest, StandardDevices) {
   m.set_host(&console);
   EXPECT_EQ(write(1, "hi").ax, 2);
   EXPECT_EQ(write(2, "!").ax, 1);
-  EXPECT_EQ(console.text, "hi!");
+  EXPECT_EQ(console.text, "hi");
+  EXPECT_EQ(console.errors, "!");  // standard error is the console as well, told apart for the host
   EXPECT_EQ(write(4, "to the printer").ax, 14);
   EXPECT_EQ(read(0, 10), "") << "keys come through the BIOS, not standard input";
   EXPECT_EQ(write(0, "x").ax, 5);
