@@ -1,14 +1,17 @@
 // korvath-demo: the demo on the modelled PC, in a window or headless.
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "demo/demo.h"
+#include "host/gif_recorder.h"
 #include "host/key_script.h"
 #include "host/options.h"
 #include "host/session_host.h"
+#include "host/window_frontend.h"
 #include "library/program.h"
 #include "support/png.h"
 
@@ -46,11 +49,14 @@ int run_program(lib::Program& program, host::SessionHost& session) {
 }
 
 int run(const host::Options& options) {
-  std::unique_ptr<host::Frontend> frontend;  // window front-end
   if (!options.dir.empty() && !std::filesystem::is_directory(options.dir)) {
     throw std::invalid_argument("--dir " + options.dir + " is not a directory");
   }
+  std::unique_ptr<host::Frontend> frontend = options.headless ? nullptr : host::open_window(options);
+  std::optional<host::GifRecorder> recorder;
+  if (!options.record.empty()) recorder.emplace(options.record);
   host::SessionHost session(frontend.get(), host::parse_key_script(options.keys), options.trace);
+  if (recorder) session.add_frame_listener([&recorder](const pc::Frame& frame) { recorder->add(frame); });
   lib::Program program(machine_config(options, frontend != nullptr));
   program.pc.set_host(&session);
   session.attach(program.pc);
@@ -58,6 +64,10 @@ int run(const host::Options& options) {
   const int status = run_program(program, session);
   let_last_picture_show(program.pc);
   session.finish(status);
+  if (recorder) {
+    recorder->finish();
+    std::cout << "Recording written to " << options.record << "\n";
+  }
   if (!options.screenshot.empty()) {
     if (!session.last_picture()) throw std::runtime_error("the program showed no picture to write a screenshot of");
     support::write_png_rgb(options.screenshot, pc::Frame::kWidth, pc::Frame::kHeight,
