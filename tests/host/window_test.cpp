@@ -215,11 +215,16 @@ class RealWindow : public ::testing::Test {
     return {frame_of(read_rgb(png)), count_events(trace, "frame"), count_events(trace, "bell")};
   }
 
-  static int count_events(const fs::path& trace, const std::string& event) {
+  static std::vector<std::string> events(const fs::path& trace, const std::string& event) {
     std::ifstream in(trace);
-    int count = 0;
-    for (std::string line; std::getline(in, line);) count += line.find("\"event\":\"" + event + "\"") != std::string::npos;
-    return count;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find("\"event\":\"" + event + "\"") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+  }
+  static int count_events(const fs::path& trace, const std::string& event) {
+    return static_cast<int>(events(trace, event).size());
   }
 
   // Waits until the window's run has shown as many frames and rung as many bells as the headless run.
@@ -274,7 +279,7 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   const Run refused = headless("4", "refused");
   const Run walked = headless("46", "walked");
   const Run thrown = headless("465", "thrown");
-  const Run ended = headless("465q", "ended");
+  const Run ended = headless("465{Left}{Home}Q", "ended");
 
   demo_ = spawn({KORVATH_DEMO, "--dir", KORVATH_DATA, "--scale", "3", "--record", (dir_ / "window.gif").string(),
                  "--trace", (dir_ / "window.trace").string()},
@@ -309,12 +314,16 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   ASSERT_EQ(std::system(x("xdotool windowsize --sync " + window_ + " 900 700").c_str()), 0);
   expect_window_shows(thrown.picture, "resized to 900x700");
 
-  type("type q");
-  EXPECT_EQ(wait_for_exit(demo_, kPatience), 0) << "q ends the program with status 0";
+  // Full screen needs a window manager to be seen, which Xvfb alone has not; Alt+Enter must not type Enter.
+  type("key alt+Return");
+  type("key Left KP_Home");  // extended keys: code 0 and the scan code (Num Lock is off)
+  type("type Q");            // Shift and q: Q, which ends the program as q does
+  EXPECT_EQ(wait_for_exit(demo_, kPatience), 0) << "Q ends the program with status 0";
   demo_ = -1;
   EXPECT_EQ(count_events(dir_ / "window.trace", "frame"), ended.frames);
+  EXPECT_EQ(events(dir_ / "window.trace", "key"), events(dir_ / "ended.trace", "key"));
 
-  // Everything the window showed, up to the dark screen after q, in the order the headless run showed it.
+  // Everything the window showed, up to the dark screen after Q, in the order the headless run showed it.
   const auto in_window = host_test::distinct_pictures(host_test::read_gif(dir_ / "window.gif"));
   const auto in_headless = host_test::distinct_pictures(host_test::read_gif(dir_ / "ended.gif"));
   EXPECT_EQ(in_window.size(), in_headless.size());
