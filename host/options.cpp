@@ -40,7 +40,8 @@ Options:
   --trace FILE         write one JSON object a line for each key, frame and bell, and the end
   --screenshot FILE    write the last picture shown as a PNG when the run ends
   --record FILE.gif    record what the screen showed as an animated GIF
-  --scale N            window: start at N times 320 by 240 (default: the largest that fits)
+  --scale N            window: start with each pixel row N screen rows high, at 4:3 (3 gives 800 by 600;
+                       default: the largest that fits the screen)
   --fullscreen         window: start in full screen
   --fps N              flipped pages a second (default 10, near a PC of the time); 0: as fast as possible
   --mute               no beep

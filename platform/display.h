@@ -20,6 +20,13 @@ class Display {
   static Nanoseconds frame_start(uint64_t frame) {
     return static_cast<Nanoseconds>(frame * 1'000'000'000ull / kFramesPerSecond);
   }
+  // The first frame that starts at the given time or later.
+  static uint64_t first_frame_from(Nanoseconds time) {
+    if (time <= 0) return 0;
+    uint64_t frame = static_cast<uint64_t>(time) * kFramesPerSecond / 1'000'000'000ull;
+    while (frame_start(frame) < time) ++frame;
+    return frame;
+  }
   Nanoseconds next_frame_time() const { return frame_start(next_frame_); }
 
   // Starts every frame whose start time has come: latches the start address and hands the frame to the host.

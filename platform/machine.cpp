@@ -53,7 +53,10 @@ uint8_t Machine::in8(uint16_t port) {
 void Machine::hold_for_pacing() {
   service();
   while (vga_.crtc().start_address() != display_.latched_start()) wait_for_next_frame();
-  wait_until(display_.latched_since() + config_.flip_interval);
+  // Let the change through during the frame before the one that should show it: the first frame that
+  // starts at least the flip interval after the picture on screen came up.
+  const uint64_t showing = Display::first_frame_from(display_.latched_since() + config_.flip_interval);
+  if (showing > 0) wait_until(Display::frame_start(showing - 1));
 }
 
 void Machine::service() {

@@ -113,21 +113,37 @@ TEST_F(Timeline, FramesCarryThePaletteWidenedFromTheDac) {
   EXPECT_EQ(host.frames.back().palette[1], (std::array<uint8_t, 3>{255, 130, 0}));
 }
 
-TEST(Pacing, EachNewPageStaysOnScreenForTheFlipInterval) {
-  pc::Machine m{{.flip_interval = 100'000'000}};
-  Recorder host;
-  m.set_host(&host);
-  pc::Registers r;
-  r.ax = 0x0013;
-  m.int10(r);
-  std::vector<pc::Nanoseconds> changes;
-  for (uint8_t page : {0x40, 0x00, 0x40}) {
-    m.out8(0x3D4, 0x0C);
-    m.out8(0x3D5, page);
-    changes.push_back(m.clock().now());
+TEST(Pacing, EachNewPageStaysOnScreenForTheFlipIntervalRoundedUpToWholeFrames) {
+  struct Case {
+    pc::Nanoseconds interval;
+    size_t frames_per_page;
+  };
+  for (const Case c : {Case{100'000'000, 7}, Case{50'000'000, 4}, Case{0, 1}}) {
+    pc::Machine m{{.flip_interval = c.interval}};
+    Recorder host;
+    m.set_host(&host);
+    pc::Registers r;
+    r.ax = 0x0013;
+    m.int10(r);
+    m.vga().crtc().select(pc::Crtc::kUnderlineLocation);
+    m.vga().crtc().write(0x00);
+    m.vga().crtc().select(pc::Crtc::kModeControl);
+    m.vga().crtc().write(0xE3);  // byte addressing: start 0x4000 shows plane byte 0x4000 at (0, 0)
+    m.vga().plane(0)[0x0000] = 1;
+    m.vga().plane(0)[0x4000] = 2;
+    for (uint8_t page : {0x40, 0x00, 0x40, 0x00}) {
+      m.out8(0x3D4, 0x0C);
+      m.out8(0x3D5, page);
+    }
+    m.hold_for_pacing();
+    std::vector<size_t> runs;  // frames in a row showing the same page
+    for (size_t i = 0; i < host.frames.size(); ++i) {
+      if (i == 0 || host.frames[i].pixels[0] != host.frames[i - 1].pixels[0]) runs.push_back(0);
+      ++runs.back();
+    }
+    ASSERT_EQ(runs.size(), 5u) << "interval " << c.interval;
+    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(runs[i], c.frames_per_page) << "interval " << c.interval;
   }
-  m.wait_for_next_frame();
-  for (size_t i = 1; i < changes.size(); ++i) EXPECT_GE(changes[i] - changes[i - 1], 100'000'000);
 }
 
 }  // namespace
