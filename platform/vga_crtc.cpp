@@ -37,13 +37,6 @@ uint8_t Crtc::read() const {
   }
 }
 
-uint16_t Crtc::memory_address(uint16_t counter) const {
-  if (underline_location_ & 0x40) return static_cast<uint16_t>(counter << 2);
-  if (mode_control_ & 0x40) return counter;
-  const uint16_t wrap_bit = (mode_control_ & 0x20) ? (counter >> 15) & 1 : (counter >> 13) & 1;
-  return static_cast<uint16_t>((counter << 1) | wrap_bit);
-}
-
 void Crtc::reset_for_mode13() {
   start_high_ = 0;
   start_low_ = 0;

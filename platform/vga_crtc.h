@@ -23,7 +23,12 @@ class Crtc {
   uint8_t underline_location() const { return underline_location_; }
   uint8_t mode_control() const { return mode_control_; }
   // Plane byte address that the scan-out counter value names, after doubleword, word or byte addressing.
-  uint16_t memory_address(uint16_t counter) const;
+  uint16_t memory_address(uint16_t counter) const {
+    if (underline_location_ & 0x40) return static_cast<uint16_t>(counter << 2);
+    if (mode_control_ & 0x40) return counter;
+    const uint16_t wrap_bit = (mode_control_ & 0x20) ? (counter >> 15) & 1 : (counter >> 13) & 1;
+    return static_cast<uint16_t>((counter << 1) | wrap_bit);
+  }
 
   void reset_for_mode13();
   void reset_for_text_mode();
