@@ -53,6 +53,10 @@ int run(const host::Options& options) {
     throw std::invalid_argument("--dir " + options.dir + " is not a directory");
   }
   std::unique_ptr<host::Frontend> frontend = options.headless ? nullptr : host::open_window(options);
+  if (!options.headless && !frontend) {
+    std::cerr << "korvath-demo: no window could be opened, so this run is headless"
+              << (options.keys.empty() ? " and, with no --keys, ends after start-up" : "") << "\n";
+  }
   std::optional<host::GifRecorder> recorder;
   if (!options.record.empty()) recorder.emplace(options.record);
   host::SessionHost session(frontend.get(), host::parse_key_script(options.keys), options.trace);

@@ -2,6 +2,7 @@
 // presented once for each new picture; keyboard events translated to PC keystrokes.
 #include "host/window_frontend.h"
 
+#include <string_view>
 #include <SDL.h>
 
 #include <algorithm>
@@ -281,6 +282,12 @@ void WindowFrontend::write_screenshot() {
 std::unique_ptr<Frontend> open_window(const Options& options) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // SDL falls back on drivers that show nothing to anyone; a run that no one can see is a headless one.
+  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   int scale = 1;
   if (options.scale) {
     scale = *options.scale;
