@@ -126,28 +126,38 @@ std::optional<std::string> Dos::read_name(FarBuffer address) {
   return std::nullopt;
 }
 
+std::optional<Dos::NamedSlot> Dos::name_and_slot(Registers& regs) {
+  const auto refuse = [&](uint16_t code) -> std::optional<NamedSlot> {
+    fail(regs, code);
+    return std::nullopt;
+  };
+  const auto name = read_name(ds_dx(regs));
+  if (!name) return refuse(kPathNotFound);
+  const auto handle = handles_.free_handle();
+  if (!handle) return refuse(kTooManyOpenFiles);
+  PathTarget target = drive_.locate(*name, current_);
+  if (target.error) return refuse(target.error);
+  auto wanted = parse_dos_component(target.last, Wildcards::kRefused);
+  if (!wanted) return refuse(kPathNotFound);
+  return NamedSlot{*handle, std::move(target), std::move(*wanted)};
+}
+
 // Open: DS:DX the name, AL the open mode (access code in bits 0-2, sharing mode in bits 4-6, which a
 // single program cannot conflict with, no-inherit in bit 7). AX the handle.
 void Dos::open(Registers& regs) {
   const uint8_t access_code = regs.al() & 0x07;
   if (access_code > 2) return fail(regs, kInvalidAccessCode);
   const auto access = static_cast<Access>(access_code);
-  const auto name = read_name(ds_dx(regs));
-  if (!name) return fail(regs, kPathNotFound);
-  const auto handle = handles_.free_handle();
-  if (!handle) return fail(regs, kTooManyOpenFiles);
-  const PathTarget target = drive_.locate(*name, current_);
-  if (target.error) return fail(regs, target.error);
-  const auto wanted = parse_dos_component(target.last, Wildcards::kRefused);
-  if (!wanted) return fail(regs, kPathNotFound);
-  const auto entry = drive_.find(drive_.host_of(target.directory), *wanted);
+  const auto slot = name_and_slot(regs);
+  if (!slot) return;
+  const auto entry = drive_.find(drive_.host_of(slot->target.directory), slot->name);
   if (!entry) return fail(regs, kFileNotFound);
   if (entry->is_directory()) return fail(regs, kAccessDenied);
   if ((entry->attribute & attr::kReadOnly) && access != Access::kRead) return fail(regs, kAccessDenied);
   const int fd = ::open(entry->host.c_str(), host_flags(access) | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return fail(regs, from_errno(errno));
-  handles_.install(*handle, OpenFile{Device::kFile, access, HostFd(fd)});
-  regs.ax = *handle;
+  handles_.install(slot->handle, OpenFile{Device::kFile, access, HostFd(fd)});
+  regs.ax = slot->handle;
 }
 
 // Create: DS:DX the name, CX the attribute. An existing file is cut to length 0; the handle is open for
@@ -155,16 +165,10 @@ void Dos::open(Registers& regs) {
 void Dos::create(Registers& regs) {
   const uint8_t attribute = regs.cl();
   if (attribute & (attr::kVolumeLabel | attr::kDirectory)) return fail(regs, kAccessDenied);
-  const auto name = read_name(ds_dx(regs));
-  if (!name) return fail(regs, kPathNotFound);
-  const auto handle = handles_.free_handle();
-  if (!handle) return fail(regs, kTooManyOpenFiles);
-  const PathTarget target = drive_.locate(*name, current_);
-  if (target.error) return fail(regs, target.error);
-  const auto wanted = parse_dos_component(target.last, Wildcards::kRefused);
-  if (!wanted) return fail(regs, kPathNotFound);
-  const fs::path& directory = drive_.host_of(target.directory);
-  const auto entry = drive_.find(directory, *wanted);
+  const auto slot = name_and_slot(regs);
+  if (!slot) return;
+  const fs::path& directory = drive_.host_of(slot->target.directory);
+  const auto entry = drive_.find(directory, slot->name);
   int fd;
   if (entry) {
     if (entry->is_directory() || (entry->attribute & attr::kReadOnly)) return fail(regs, kAccessDenied);
@@ -173,15 +177,15 @@ void Dos::create(Registers& regs) {
   } else {
     // The host may hold this name as something DOS cannot see (a link out of the drive, a pipe):
     // O_EXCL refuses to go through it or to replace it.
-    const fs::path host = directory / template_text(*wanted);
+    const fs::path host = directory / template_text(slot->name);
     fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0 && errno == ENOENT) return fail(regs, kPathNotFound);
   }
   if (fd < 0) return fail(regs, from_errno(errno));
   struct stat info {};
   if ((attribute & attr::kReadOnly) && ::fstat(fd, &info) == 0) ::fchmod(fd, info.st_mode & ~0222);
-  handles_.install(*handle, OpenFile{Device::kFile, Access::kReadWrite, HostFd(fd)});
-  regs.ax = *handle;
+  handles_.install(slot->handle, OpenFile{Device::kFile, Access::kReadWrite, HostFd(fd)});
+  regs.ax = slot->handle;
 }
 
 void Dos::close(Registers& regs) {

@@ -47,6 +47,14 @@ class Dos {
   void change_directory(Registers& regs);
 
   std::optional<std::string> read_name(FarBuffer address);
+  // What open and create both need before they touch the host: a free handle, and the directory and the
+  // DOS name that DS:DX names. On failure the error is already in the registers.
+  struct NamedSlot {
+    uint16_t handle;
+    PathTarget target;
+    NameTemplate name;
+  };
+  std::optional<NamedSlot> name_and_slot(Registers& regs);
   void write_device(const OpenFile& file, std::span<const uint8_t> bytes);
   // The bytes of one read or write on their way between PC memory and the host, kept between calls.
   std::span<uint8_t> transfer_buffer(uint16_t count);
