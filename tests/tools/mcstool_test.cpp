@@ -11,19 +11,11 @@
 #include "tools/mcstool/mcstool.h"
 #include "video/frame_file.h"
 
+#include "file_bytes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spill(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A palette whose every colour differs from every other, so a swapped index shows.
 tools::Palette distinct_palette() {

@@ -9,19 +9,11 @@
 #include "tools/mcstool/files.h"
 #include "tools/mcstool/mcstool.h"
 
+#include "file_bytes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<uint8_t> slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spill(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // No two neighbouring pixels alike and no symmetry: a plane or row mix-up changes it.
 uint8_t pattern(int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13 + (x * y) / 5) & 0xFF); }
