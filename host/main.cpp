@@ -28,10 +28,14 @@ pc::MachineConfig machine_config(const host::Options& options, bool windowed) {
 }
 
 // The program ran; let its last picture be displayed for its time on screen before the host lets go.
+// A window closed meanwhile cuts that short.
 void let_last_picture_show(pc::Machine& machine) {
-  machine.clear_termination();
-  machine.hold_for_pacing();
-  machine.wait_for_next_frame();
+  try {
+    machine.hold_for_pacing();
+    machine.wait_for_next_frame();
+  } catch (const pc::ProgramTerminated&) {
+    machine.clear_termination();
+  }
 }
 
 // Runs the program; a host that ends it (key script used up, window closed) ends it as Q would.

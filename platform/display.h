@@ -37,7 +37,6 @@ class Display {
   uint16_t latched_start() const { return latched_start_; }
   // PC time of the frame that first showed the current latched start address.
   Nanoseconds latched_since() const { return latched_since_; }
-  uint64_t frames_started() const { return next_frame_; }
 
   void set_graphics(bool graphics) { graphics_ = graphics; }
   bool graphics() const { return graphics_; }

@@ -31,7 +31,6 @@ class Keyboard {
   std::optional<uint16_t> peek() const;
   std::optional<uint16_t> pop();
   bool empty() const { return head_ == tail_; }
-  int size() const { return (tail_ - head_ + kSlots) % kSlots; }
 
   // The key text of a keystroke: one character, or a character of code 0 and the scan code.
   static std::string key_text(uint16_t keystroke);

@@ -42,11 +42,6 @@ uint32_t Memory::read32(FarBuffer address) {
   return low | (uint32_t{read16(address.advanced(2))} << 16);
 }
 
-void Memory::write32(FarBuffer address, uint32_t value) {
-  write16(address, static_cast<uint16_t>(value & 0xFFFF));
-  write16(address.advanced(2), static_cast<uint16_t>(value >> 16));
-}
-
 bool Memory::plain_run(FarBuffer address, uint32_t count) const {
   if (address.offset + count > 0x10000) return false;
   const uint32_t start = address.linear();

@@ -24,7 +24,6 @@ class Memory {
   uint16_t read16(FarBuffer address);
   void write16(FarBuffer address, uint16_t value);
   uint32_t read32(FarBuffer address);
-  void write32(FarBuffer address, uint32_t value);
   // Consecutive bytes from the address on, the offset wrapping inside its segment as a string move's does.
   void read_block(FarBuffer address, std::span<uint8_t> out);
   void write_block(FarBuffer address, std::span<const uint8_t> bytes);

@@ -40,11 +40,17 @@ void Vga::cpu_write(uint16_t offset, uint8_t value) {
   }
 }
 
-bool Vga::plain_unchained() const { return !sequencer_.chain4(); }
+bool Vga::bulk_run(uint16_t offset, uint32_t count) const {
+  return !sequencer_.chain4() && offset + count <= kPlaneSize;
+}
+
+bool Vga::bulk_write_run(uint16_t offset, uint32_t count) const {
+  return bulk_run(offset, count) && graphics_.write_mode() != WriteMode::kLatches;
+}
 
 void Vga::cpu_read_block(uint16_t offset, std::span<uint8_t> out) {
   if (out.empty()) return;
-  if (!plain_unchained() || offset + out.size() > kPlaneSize) {
+  if (!bulk_run(offset, static_cast<uint32_t>(out.size()))) {
     for (size_t i = 0; i < out.size(); ++i) out[i] = cpu_read(static_cast<uint16_t>(offset + i));
     return;
   }
@@ -54,7 +60,7 @@ void Vga::cpu_read_block(uint16_t offset, std::span<uint8_t> out) {
 
 void Vga::cpu_write_block(uint16_t offset, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
-  if (!plain_unchained() || graphics_.write_mode() == WriteMode::kLatches || offset + bytes.size() > kPlaneSize) {
+  if (!bulk_write_run(offset, static_cast<uint32_t>(bytes.size()))) {
     for (size_t i = 0; i < bytes.size(); ++i) cpu_write(static_cast<uint16_t>(offset + i), bytes[i]);
     return;
   }
@@ -65,7 +71,7 @@ void Vga::cpu_write_block(uint16_t offset, std::span<const uint8_t> bytes) {
 
 void Vga::cpu_fill(uint16_t offset, uint32_t count, uint8_t value) {
   if (count == 0) return;
-  if (!plain_unchained() || graphics_.write_mode() == WriteMode::kLatches || offset + count > kPlaneSize) {
+  if (!bulk_write_run(offset, count)) {
     for (uint32_t i = 0; i < count; ++i) cpu_write(static_cast<uint16_t>(offset + i), value);
     return;
   }
@@ -76,10 +82,9 @@ void Vga::cpu_fill(uint16_t offset, uint32_t count, uint8_t value) {
 
 void Vga::cpu_copy(uint16_t source, uint16_t destination, uint32_t count) {
   if (count == 0) return;
-  const bool wraps = source + count > kPlaneSize || destination + count > kPlaneSize;
   // A forward byte copy onto a later, overlapping range replicates bytes; memmove would not.
   const bool forward_overlap = destination > source && destination < source + count;
-  if (!plain_unchained() || wraps || forward_overlap) {
+  if (!bulk_run(source, count) || !bulk_run(destination, count) || forward_overlap) {
     for (uint32_t i = 0; i < count; ++i) {
       const uint8_t byte = cpu_read(static_cast<uint16_t>(source + i));
       cpu_write(static_cast<uint16_t>(destination + i), byte);

@@ -61,7 +61,10 @@ class Vga {
   };
   Target write_target(uint16_t offset) const;
   Target read_target(uint16_t offset) const;
-  bool plain_unchained() const;
+  // True when count CPU bytes from offset reach the planes in one run, unchained, without wrapping;
+  // writes also need the CPU byte itself, not the latches.
+  bool bulk_run(uint16_t offset, uint32_t count) const;
+  bool bulk_write_run(uint16_t offset, uint32_t count) const;
   void load_latches(uint16_t address);
 
   std::array<Plane, 4> planes_{};
