@@ -4,19 +4,23 @@
 
 #include <cstdint>
 
-#include "platform/far_buffer.h"
+#include "library/kinds.h"
 #include "text/font_store.h"
 
 namespace lib {
 
-// `text` is the address of a TextArg: a 16-bit length, then a 16-bit pointer into its own segment.
-void TxtPrint(int16_t x, int16_t y, uint16_t colour, pc::FarBuffer text);
-// Draws one character in the cell at the text cursor; the cursor does not move.
+// Draws the TextArg at `text` (a 16-bit length, then a 16-bit pointer into its own segment) with its
+// first cell's top-left pixel at (x, y): bytes below 0x80 take 8-pixel cells, two-byte codes 16-pixel
+// cells, cells 16 rows high. Set glyph bits get ColourWord `colour`, clear bits are left alone; clipped.
+// A lead byte in the last position leaves its cell empty. Leaves Map Mask on the last plotted pixel's plane.
+void TxtPrint(int16_t x, int16_t y, ColourWord colour, FarBuffer text);
+// Draws character `code` (byte, Johab or 0xD4 symbol) in the cell at the text cursor, in the colour of the
+// current string; the cursor does not move. Codes without a glyph draw nothing.
 void TxtPutChar(uint16_t code);
-// ScrPlot with the colour of the current string.
+// ScrPlot(x, y) with the ColourWord of the current string; clipped.
 void TxtPlot(int16_t x, int16_t y);
 
-// TxtPutChar from a font store of the caller's (the built-in one is kFontStore).
+// Ours: TxtPutChar from a font store of the caller's (the built-in one is kFontStore).
 void put_char_from(const FontStore& font, uint16_t code);
 
 constexpr int16_t kNarrowCell = 8;
