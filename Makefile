@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev libsdl2-dev \
-            libpng-dev libgif-dev xvfb xdotool x11-apps imagemagick
+            libpng-dev libgif-dev xvfb xdotool x11-apps imagemagick python3
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup configure build test demo bench clean

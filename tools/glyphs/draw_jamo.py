@@ -1,17 +1,16 @@
 #!/usr/bin/env python3
-"""Draws the Hangul component glyphs into the jamo glyph files of this folder.
+"""Draws the Hangul component glyphs into the jamo glyph files of text/glyphs.
 
 Each jamo is drawn by a small function from strokes snapped to the pixel grid, inside the box
-that its set gives it; the files it writes are the font's source and may be tuned by hand after.
-Run: python3 draw_jamo.py [--check] [--preview OUT.png TEXT]
+that its set gives it. The glyph files are this tool's output: change the drawing here and run it
+again, since a test regenerates them and fails on any difference.
+Run: python3 tools/glyphs/draw_jamo.py [--out DIR]   (DIR defaults to text/glyphs)
 """
 
 import os
 import sys
-import struct
-import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+GLYPH_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "text", "glyphs")
 
 INITIALS = "ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ"
 MEDIALS = "ㅏㅐㅑㅒㅓㅔㅕㅖㅗㅘㅙㅚㅛㅜㅝㅞㅟㅠㅡㅢㅣ"
@@ -367,14 +366,6 @@ FINAL_SETS = [
     ((3, 11, 11, 15), (2, 11, 13, 15)),   # 3: under ㅗ ㅛ ㅜ ㅠ ㅡ
 ]
 
-# The rows and columns that each set may cover.
-INITIAL_BOUNDS = [((2, 11), (0, 9)), ((2, 9), (2, 12)), ((1, 7), (2, 13)), ((2, 9), (0, 8)),
-                  ((1, 8), (0, 9)), ((2, 9), (0, 8)), ((1, 7), (2, 12)), ((1, 7), (2, 12)),
-                  ((1, 6), (0, 8)), ((1, 7), (0, 8))]
-MEDIAL_BOUNDS = [((1, 14), (1, 15))] * 2 + [((1, 10), (1, 15))] * 2
-FINAL_BOUNDS = [((9, 15), (3, 14)), ((9, 15), (4, 15)), ((9, 15), (4, 15)), ((9, 15), (2, 13))]
-
-
 def initial_glyph(s, jamo):
     g = Glyph()
     single, double, head, style = INITIAL_SETS[s]
@@ -429,131 +420,29 @@ def write_set(path, title, names, glyphs):
             out.write("\n".join(g.rows()) + "\n")
 
 
-def write_all(initial, medial, final):
+def write_all(out_dir, initial, medial, final):
     for s, glyphs in enumerate(initial):
-        write_set(os.path.join(HERE, f"initial_{s}.txt"),
+        write_set(os.path.join(out_dir, f"initial_{s}.txt"),
                   f"Initial consonants, set {s}", INITIALS, glyphs)
     for s, glyphs in enumerate(medial):
-        write_set(os.path.join(HERE, f"medial_{s}.txt"), f"Medial vowels, set {s}", MEDIALS, glyphs)
+        write_set(os.path.join(out_dir, f"medial_{s}.txt"),
+                  f"Medial vowels, set {s}", MEDIALS, glyphs)
     for s, glyphs in enumerate(final):
-        write_set(os.path.join(HERE, f"final_{s}.txt"),
+        write_set(os.path.join(out_dir, f"final_{s}.txt"),
                   f"Final consonants, set {s}", FINALS, glyphs)
 
 
-def extent(g):
-    ys = [y for y in range(16) for x in range(16) if g.px[y][x]]
-    xs = [x for y in range(16) for x in range(16) if g.px[y][x]]
-    return (min(ys), max(ys), min(xs), max(xs)) if ys else None
-
-
-def check_bounds(initial, medial, final):
-    bad = 0
-    for kind, sets, bounds, names in (("initial", initial, INITIAL_BOUNDS, INITIALS),
-                                      ("medial", medial, MEDIAL_BOUNDS, MEDIALS),
-                                      ("final", final, FINAL_BOUNDS, FINALS)):
-        for s, glyphs in enumerate(sets):
-            (r0, r1), (c0, c1) = bounds[s]
-            for name, g in zip(names, glyphs):
-                e = extent(g)
-                if e and (e[0] < r0 or e[1] > r1 or e[2] < c0 or e[3] > c1):
-                    print(f"{kind} set {s} {name}: rows {e[0]}-{e[1]} cols {e[2]}-{e[3]}"
-                          f" outside {r0}-{r1} / {c0}-{c1}")
-                    bad += 1
-    return bad
-
-
-# The set choices, in words (the tables of the C++ side hold the same as numbers).
-V_CLASS = {**{v: 0 for v in "ㅏㅐㅑㅒㅓㅔㅕㅖㅣ"}, **{v: 1 for v in "ㅗㅛㅡ"},
-           **{v: 2 for v in "ㅜㅠ"}, **{v: 3 for v in "ㅘㅙㅚㅢ"}, **{v: 4 for v in "ㅝㅞㅟ"}}
-F_SET = {**{v: 0 for v in "ㅏㅑㅘ"}, **{v: 1 for v in "ㅓㅔㅕㅖㅚㅝㅞㅟㅢㅣ"},
-         **{v: 2 for v in "ㅐㅒㅙ"}, **{v: 3 for v in "ㅗㅛㅜㅠㅡ"}}
-
-
-def compose(initial, medial, final, ch):
-    code = ord(ch) - 0xAC00
-    i, m, f = code // 588, (code // 28) % 21, code % 28
-    has_final = f != 0
-    g = Glyph()
-    parts = [initial[V_CLASS[MEDIALS[m]] + (5 if has_final else 0)][i]]
-    mset = (0 if INITIALS[i] in "ㄱㄲㅅㅆㅈㅉㅊㅋ" else 1) + (2 if has_final else 0)
-    parts.append(medial[mset][m])
-    if has_final:
-        parts.append(final[F_SET[MEDIALS[m]]][f - 1])
-    for p in parts:
-        g.merge(p)
-    return g, parts
-
-
-def collisions(initial, medial, final):
-    """Syllables whose components share or touch a pixel."""
-    found = []
-    for cp in range(0xAC00, 0xD7A4):
-        _, parts = compose(initial, medial, final, chr(cp))
-        for a in range(len(parts)):
-            for b in range(a + 1, len(parts)):
-                if touching(parts[a], parts[b]):
-                    found.append(chr(cp))
-    return found
-
-
-def touching(a, b):
-    for y in range(16):
-        for x in range(16):
-            if not a.px[y][x]:
-                continue
-            for dy in (-1, 0, 1):
-                for dx in (-1, 0, 1):
-                    yy, xx = y + dy, x + dx
-                    if 0 <= yy < 16 and 0 <= xx < 16 and b.px[yy][xx] and (dx == 0 or dy == 0):
-                        return True
-    return False
-
-
-def write_png(path, width, height, rows_rgb):
-    raw = b"".join(b"\x00" + bytes(r) for r in rows_rgb)
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-    with open(path, "wb") as out:
-        out.write(png)
-
-
-def preview(initial, medial, final, path, lines, scale=3):
-    cells = [[compose(initial, medial, final, ch)[0] if "가" <= ch <= "힣" else Glyph()
-              for ch in line] for line in lines]
-    width = max(len(c) for c in cells) * 17 * scale
-    height = len(cells) * 17 * scale
-    img = [[255] * (width * 3) for _ in range(height)]
-    for row, line in enumerate(cells):
-        for col, g in enumerate(line):
-            for y in range(16):
-                for x in range(16):
-                    colour = (0, 0, 0) if g.px[y][x] else (235, 235, 220)
-                    for sy in range(scale):
-                        for sx in range(scale):
-                            yy = (row * 17 + y) * scale + sy
-                            xx = ((col * 17 + x) * scale + sx) * 3
-                            img[yy][xx:xx + 3] = colour
-    write_png(path, width, height, img)
-
-
 def main(argv):
-    initial, medial, final = build()
-    if "--preview" in argv:
-        k = argv.index("--preview")
-        preview(initial, medial, final, argv[k + 1], argv[k + 2].split("/"))
-        return 0
-    bad = check_bounds(initial, medial, final)
-    if "--check" in argv:
-        touch = collisions(initial, medial, final)
-        print(f"{len(touch)} syllables whose components touch: {''.join(touch[:200])}")
-        return 1 if bad else 0
-    if bad:
+    out_dir = GLYPH_DIR
+    if argv[:1] == ["--out"] and len(argv) == 2:
+        out_dir = argv[1]
+    elif argv:
+        print("usage: draw_jamo.py [--out DIR]", file=sys.stderr)
+        return 2
+    if not os.path.isdir(out_dir):
+        print(f"draw_jamo.py: {out_dir} is not a folder", file=sys.stderr)
         return 1
-    write_all(initial, medial, final)
+    write_all(out_dir, *build())
     return 0
 
 

@@ -1,0 +1,26 @@
+# Runs the glyph tool into an empty folder and compares every file it writes with the glyph files of
+# the tree, so that a hand edit of a glyph file, or a change of the tool left unrun, shows.
+# Variables: PYTHON, TOOL, GLYPHS (the tree's glyph folder), OUT (a scratch folder).
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${PYTHON} ${TOOL} --out ${OUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the glyph tool failed: ${status}")
+endif()
+file(GLOB written RELATIVE ${OUT} ${OUT}/*.txt)
+list(LENGTH written count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "the glyph tool wrote no glyph files")
+endif()
+set(different "")
+foreach(name ${written})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/${name} ${GLYPHS}/${name}
+                  RESULT_VARIABLE same)
+  if(NOT same EQUAL 0)
+    list(APPEND different ${name})
+  endif()
+endforeach()
+if(different)
+  message(FATAL_ERROR "regenerated glyph files differ from text/glyphs: ${different}")
+endif()
+message(STATUS "${count} glyph files regenerated, all identical")
