@@ -2,6 +2,7 @@
 // Txt, Pal, File, Mem), their named kinds, the running program, and our helpers around them.
 #pragma once
 
+#include "library/helpers.h"
 #include "library/kinds.h"
 #include "library/program.h"
 #include "services/file.h"

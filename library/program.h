@@ -1,6 +1,7 @@
 // A running program: its PC and the state of every library module, owned together so that a fresh
 // program (in a test, in the demo) starts from the initial values and shares nothing with any other.
 #pragma once
+#include "library/helper_state.h"
 #include "platform/machine.h"
 #include "services/pal_state.h"
 #include "text/txt_state.h"
@@ -24,6 +25,7 @@ class Program {
   LineState line;
   TxtState txt;
   PalState pal;
+  HelperState helpers;
 
  private:
   Program* previous_;

@@ -1,0 +1,36 @@
+// Our helpers around the system's routines, for programs of their own: none of them is a routine of the
+// system's interface. Each works on the current program, like the routines.
+#pragma once
+#include <stdexcept>
+#include <string_view>
+
+#include "library/kinds.h"
+#include "platform/host_seam.h"
+
+namespace lib {
+
+class LoadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr uint16_t kHelperSpriteSets = 6;  // sets in the table load_sprite_set makes (50 bytes)
+
+// Makes sprite set `set` hold the frames of the frame file `name` (a DOS name on the PC's current drive)
+// and returns how many frames it has. When the program has handed over no SpriteTable, a table of
+// kHelperSpriteSets sets is made; when the set has no data buffer, one of 65,534 bytes is taken from the
+// far heap. Throws LoadError, with nothing changed, when the file does not exist (no empty file is left
+// behind), is not a frame file, or does not fit; or when the set is outside the table it made.
+uint16_t load_sprite_set(uint16_t set, std::string_view name);
+
+// A TextArg in the program's data segment holding `utf8` in the system's encoding (Hangul as Johab;
+// characters without a code become the solid square). Each call takes new room in the data segment.
+FarBuffer text_arg(std::string_view utf8);
+// A file name TextArg: `name` and the zero byte that ends it.
+FarBuffer name_arg(std::string_view name);
+
+// The picture the program last showed: lets the display start its next frame, so that a page flipped
+// into view just now is on screen, and returns that frame. PC time moves on by up to one frame.
+pc::Frame shown_picture();
+
+}  // namespace lib
