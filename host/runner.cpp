@@ -1,0 +1,80 @@
+// One run of a program on the modelled PC, with whatever shows it.
+#include "host/runner.h"
+
+#include <stdexcept>
+
+#include "host/key_script.h"
+#include "support/png.h"
+
+namespace host {
+
+namespace {
+
+pc::MachineConfig machine_config(const RunSettings& settings) {
+  if (!settings.drive_c.empty() && !std::filesystem::is_directory(settings.drive_c)) {
+    throw std::invalid_argument(settings.drive_c.string() + " is not a directory to mount as C:");
+  }
+  pc::MachineConfig config;
+  config.time = settings.window ? pc::TimeSource::kWallClock : pc::TimeSource::kVirtual;
+  config.flip_interval = settings.fps > 0 ? 1'000'000'000 / settings.fps : 0;
+  config.drive_c = settings.drive_c;
+  return config;
+}
+
+}  // namespace
+
+Runner::Runner(RunSettings settings) : window_(std::move(settings.window)) {
+  const pc::MachineConfig config = machine_config(settings);
+  if (!settings.record.empty()) recorder_.emplace(settings.record);
+  session_ = std::make_unique<SessionHost>(window_.get(), parse_key_script(settings.keys), settings.trace);
+  if (recorder_) session_->add_frame_listener([this](const pc::Frame& frame) { recorder_->add(frame); });
+  program_ = std::make_unique<lib::Program>(config);
+  program_->pc.set_host(session_.get());
+  session_->attach(program_->pc);
+}
+
+Runner::~Runner() {
+  program_.reset();  // the current program goes before the host it talks to
+}
+
+int Runner::run(const std::function<int()>& main) {
+  const int status = run_until_ended(main);
+  let_last_picture_show();
+  session_->finish(status);
+  if (recorder_) recorder_->finish();
+  return status;
+}
+
+int Runner::run_until_ended(const std::function<int()>& main) {
+  try {
+    return main();
+  } catch (const pc::ProgramTerminated&) {
+    machine().clear_termination();
+    pc::Registers r;
+    r.ax = pc::Machine::kStartupVideoMode;
+    machine().int10(r);
+    return 0;
+  }
+}
+
+// The program ran; let its last picture be displayed for its time on screen before the host lets go.
+// A window closed meanwhile cuts that short.
+void Runner::let_last_picture_show() {
+  try {
+    machine().hold_for_pacing();
+    machine().wait_for_next_frame();
+  } catch (const pc::ProgramTerminated&) {
+    machine().clear_termination();
+  }
+}
+
+void Runner::type_keys(std::string_view script) {
+  for (const uint16_t keystroke : parse_key_script(script)) machine().type_key(keystroke);
+}
+
+void Runner::write_screenshot(const std::filesystem::path& png) const {
+  if (!last_picture()) throw std::runtime_error("the program showed no picture to write a screenshot of");
+  support::write_png_rgb(png.string(), pc::Frame::kWidth, pc::Frame::kHeight, frame_to_rgb(*last_picture()));
+}
+
+}  // namespace host

@@ -1,0 +1,72 @@
+// Running a program of one's own on the modelled PC: the PC with the library's state, a host directory
+// as drive C:, the window or a headless run, keys, the picture on screen and a recording of it.
+// korvath-demo is one program run this way.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/frontend.h"
+#include "host/gif_recorder.h"
+#include "host/session_host.h"
+#include "library/program.h"
+
+namespace host {
+
+struct RunSettings {
+  // Mounted as C:, the current drive; empty: the host's current directory.
+  std::filesystem::path drive_c;
+  // The window from open_window() (the window library); none: a headless run on virtual time.
+  std::unique_ptr<Frontend> window;
+  // A key script (see parse_key_script) typed one key each time the program finds its buffer empty.
+  // A headless run ends when it is used up and the program waits for a key.
+  std::string keys;
+  // At most this many page changes reach the screen a second; 0: as fast as the display allows.
+  int fps = 10;
+  // An animated GIF of what the screen showed; empty: none.
+  std::filesystem::path record;
+  // JSON lines of keys, frames, bells and the end; empty: none.
+  std::string trace;
+};
+
+class Runner {
+ public:
+  // Creates the PC and makes its program the current one until the runner is gone. Throws
+  // std::invalid_argument for a drive C: that is not a directory or a bad key script.
+  explicit Runner(RunSettings settings);
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  lib::Program& program() { return *program_; }
+  pc::Machine& machine() { return program_->pc; }
+  // The host side of the run, which also watches a demo driver (demo::Observer).
+  SessionHost& session() { return *session_; }
+  bool windowed() const { return window_ != nullptr; }
+
+  // Runs `main` as the PC's program and returns its status. When the host ends it (the key script used
+  // up, the window closed) the display goes back to text mode and the status is 0. Then the last
+  // picture stays on screen for its time, and the recording is written.
+  int run(const std::function<int()>& main);
+
+  // Keys typed now into the PC's type-ahead buffer, as a key script; a full buffer drops a key with a beep.
+  void type_keys(std::string_view script);
+  // The last picture shown in graphics mode, as the display showed it; none before the first.
+  const std::optional<pc::Frame>& last_picture() const { return session_->last_picture(); }
+  // The last picture as a 320 by 200 PNG. Throws std::runtime_error when there is none.
+  void write_screenshot(const std::filesystem::path& png) const;
+
+ private:
+  int run_until_ended(const std::function<int()>& main);
+  void let_last_picture_show();
+
+  std::unique_ptr<Frontend> window_;
+  std::optional<GifRecorder> recorder_;
+  std::unique_ptr<SessionHost> session_;
+  std::unique_ptr<lib::Program> program_;
+};
+
+}  // namespace host
