@@ -29,8 +29,7 @@ Runner::Runner(RunSettings settings) : window_(std::move(settings.window)) {
   session_ = std::make_unique<SessionHost>(window_.get(), parse_key_script(settings.keys), settings.trace);
   if (recorder_) session_->add_frame_listener([this](const pc::Frame& frame) { recorder_->add(frame); });
   program_ = std::make_unique<lib::Program>(config);
-  program_->pc.set_host(session_.get());
-  session_->attach(program_->pc);
+  session_->attach(program_->pc, /*keep_last_picture=*/true);
 }
 
 Runner::~Runner() {
@@ -73,8 +72,9 @@ void Runner::type_keys(std::string_view script) {
 }
 
 void Runner::write_screenshot(const std::filesystem::path& png) const {
-  if (!last_picture()) throw std::runtime_error("the program showed no picture to write a screenshot of");
-  support::write_png_rgb(png.string(), pc::Frame::kWidth, pc::Frame::kHeight, frame_to_rgb(*last_picture()));
+  const std::optional<pc::Frame> picture = last_picture();
+  if (!picture) throw std::runtime_error("the program showed no picture to write a screenshot of");
+  support::write_png_rgb(png.string(), pc::Frame::kWidth, pc::Frame::kHeight, frame_to_rgb(*picture));
 }
 
 }  // namespace host

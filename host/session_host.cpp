@@ -12,44 +12,44 @@ constexpr pc::Nanoseconds kWindowIdleWait = 2'000'000;
 SessionHost::SessionHost(Frontend* frontend, std::vector<uint16_t> script, const std::string& trace_path)
     : frontend_(frontend), script_(std::move(script)), trace_(trace_path) {}
 
-void SessionHost::present(const pc::Frame& frame) {
-  if (frame.graphics) last_picture_ = frame;
-  for (auto& listener : listeners_) listener(frame);
-  if (frontend_) {
-    frontend_->show(frame);
-    if (machine_) frontend_->poll(*machine_);
-  }
+void SessionHost::attach(pc::Machine& machine, bool keep_last_picture) {
+  machine.set_host(this);
+  machine.set_picture_demand({.every_frame = !listeners_.empty(), .last_before_text_mode = keep_last_picture});
 }
 
-void SessionHost::beep() {
-  trace_.bell();
-  if (frontend_) frontend_->beep();
+namespace {
+void put(std::ostream& out, std::string_view bytes) {
+  for (const char character : bytes)
+    if (character != '\r') out.put(character);  // DOS ends lines with CR LF
+}
+}  // namespace
+
+void SessionHost::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
+  put(std::cout, turn.console);
+  put(std::cerr, turn.errors);
+  for (int i = 0; i < turn.beeps; ++i) {
+    trace_.bell();
+    if (frontend_) frontend_->beep();
+  }
+  for (const pc::Frame& picture : turn.pictures)
+    for (auto& listener : listeners_) listener(picture);
+  if (!frontend_) {
+    if (turn.reason == pc::WaitReason::kKeyboard) type_from_script(machine);
+    return;
+  }
+  if (turn.frames_started > 0) frontend_->show(machine.picture());
+  frontend_->poll(machine);
+  if (turn.reason == pc::WaitReason::kKeyboard) turn.idle_wait = kWindowIdleWait;  // an idle window need not spin
 }
 
 // The key script types one key each time the program finds its buffer empty, so no key is ever dropped.
-void SessionHost::keyboard_empty(pc::Machine& machine) {
-  if (frontend_) {
-    frontend_->poll(machine);
-    if (machine.keyboard().empty() && !machine.termination_requested()) {
-      machine.wait_until(machine.clock().now() + kWindowIdleWait);  // an idle window need not spin
-    }
-    return;
-  }
+void SessionHost::type_from_script(pc::Machine& machine) {
   if (next_key_ < script_.size()) {
     machine.type_key(script_[next_key_++]);
   } else {
     machine.request_termination();
   }
 }
-
-namespace {
-void put(std::ostream& out, uint8_t character) {
-  if (character != '\r') out.put(static_cast<char>(character));  // DOS ends lines with CR LF
-}
-}  // namespace
-
-void SessionHost::console_output(uint8_t character) { put(std::cout, character); }
-void SessionHost::error_output(uint8_t character) { put(std::cerr, character); }
 
 void SessionHost::on_key(std::string_view text) { trace_.key(text); }
 

@@ -23,10 +23,10 @@ void set_mode(Machine& machine, Registers& regs) {
     load_default_palette(machine);
     machine.set_video_mode(0x13);
   } else if (mode == 0x03) {
+    machine.set_video_mode(0x03);
     vga.sequencer().reset_for_mode13();
     vga.graphics().reset_for_mode13();
     vga.crtc().reset_for_text_mode();
-    machine.set_video_mode(0x03);
   }
   // Other modes are not offered by this adapter model; the mode stays as it was.
 }

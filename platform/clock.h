@@ -15,6 +15,9 @@ class Clock {
   virtual void spend(Nanoseconds duration) = 0;
   // Wait until the given PC time; never goes backwards.
   virtual void wait_until(Nanoseconds time) = 0;
+  // PC time stands still from pause() to resume(). Virtual time moves only when spent anyway.
+  virtual void pause() {}
+  virtual void resume() {}
 };
 
 // Every run of the same program with the same keys sees the same times.
@@ -37,9 +40,13 @@ class WallClock final : public Clock {
   Nanoseconds now() const override;
   void spend(Nanoseconds) override {}
   void wait_until(Nanoseconds time) override;
+  void pause() override;
+  void resume() override;
 
  private:
-  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point start_;  // moved on by each pause, so the time paused is skipped
+  std::chrono::steady_clock::time_point paused_at_;
+  bool paused_ = false;
 };
 
 }  // namespace pc

@@ -3,20 +3,17 @@
 
 namespace pc {
 
-void Display::catch_up(Nanoseconds now, HostSeam* host) {
+uint64_t Display::catch_up(Nanoseconds now, std::vector<Frame>* pictures) {
+  const uint64_t first = next_frame_;
   while (frame_start(next_frame_) <= now) {
     const Nanoseconds start = frame_start(next_frame_);
     const uint16_t start_address = vga_.crtc().start_address();
     if (start_address != latched_start_ || next_frame_ == 0) latched_since_ = start;
     latched_start_ = start_address;
     ++next_frame_;
-    if (host) {
-      render(frame_);
-      frame_.number = next_frame_ - 1;
-      frame_.time = start;
-      host->present(frame_);
-    }
+    if (pictures) render(pictures->emplace_back());
   }
+  return next_frame_ - first;
 }
 
 uint8_t Display::input_status1(Nanoseconds now) const {
@@ -32,6 +29,8 @@ uint8_t Display::input_status1(Nanoseconds now) const {
 }
 
 void Display::render(Frame& frame) const {
+  frame.number = next_frame_ > 0 ? next_frame_ - 1 : 0;
+  frame.time = frame_start(frame.number);
   const auto& dac = vga_.dac().colours();
   for (int i = 0; i < 256; ++i) {
     frame.palette[i] = {dac_to_8bit(dac[i].red), dac_to_8bit(dac[i].green), dac_to_8bit(dac[i].blue)};

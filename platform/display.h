@@ -2,6 +2,7 @@
 // in the CRTC when the frame began; Input Status 1 follows the same beam.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/host_seam.h"
@@ -29,8 +30,9 @@ class Display {
   }
   Nanoseconds next_frame_time() const { return frame_start(next_frame_); }
 
-  // Starts every frame whose start time has come: latches the start address and hands the frame to the host.
-  void catch_up(Nanoseconds now, HostSeam* host);
+  // Starts every frame whose start time has come: latches the start address, and renders the frame's
+  // picture into `pictures` when given one. Returns the number of frames started.
+  uint64_t catch_up(Nanoseconds now, std::vector<Frame>* pictures);
   // Bit 0: display disabled (horizontal or vertical blanking); bit 3: vertical retrace.
   uint8_t input_status1(Nanoseconds now) const;
 
@@ -40,7 +42,7 @@ class Display {
 
   void set_graphics(bool graphics) { graphics_ = graphics; }
   bool graphics() const { return graphics_; }
-  // The page being shown, through the DAC, as the host would receive it.
+  // The page being shown, through the DAC, as the latest frame to start shows it.
   void render(Frame& frame) const;
 
  private:
@@ -49,7 +51,6 @@ class Display {
   uint16_t latched_start_ = 0;
   Nanoseconds latched_since_ = 0;
   bool graphics_ = false;
-  Frame frame_;
 };
 
 }  // namespace pc

@@ -68,26 +68,30 @@ int host_flags(Access access) {
 Dos::Dos(Machine& machine, fs::path drive_c)
     : machine_(machine), drive_(drive_c.empty() ? fs::current_path() : std::move(drive_c)) {}
 
-void Dos::console_output(uint8_t character) {
-  if (character == 0x07) {
-    machine_.beep();
-  } else if (machine_.host()) {
-    machine_.host()->console_output(character);
+void Dos::console_output(std::span<const uint8_t> bytes) {
+  std::string text;
+  for (const uint8_t byte : bytes) {
+    if (byte == 0x07) {
+      machine_.beep();
+    } else {
+      text.push_back(static_cast<char>(byte));
+    }
   }
+  machine_.console_output(text);
 }
 
 void Dos::call(Registers& regs) {
   regs.carry = false;
   switch (regs.ah()) {
     case 0x02:  // character output
-      console_output(regs.dl());
+      console_output(std::array{regs.dl()});
       return;
     case 0x06:  // direct console I/O: DL 0xFF asks for input, anything else is written
       if (regs.dl() == 0xFF) {
         regs.zero = true;  // no character waiting; keys are read through the BIOS
         regs.set_al(0);
       } else {
-        console_output(regs.dl());
+        console_output(std::array{regs.dl()});
       }
       return;
     case 0x19:  // current drive
@@ -210,12 +214,11 @@ std::span<uint8_t> Dos::transfer_buffer(uint16_t count) {
 
 void Dos::write_device(const OpenFile& file, std::span<const uint8_t> bytes) {
   if (file.device == Device::kConsoleError) {
-    if (machine_.host())
-      for (uint8_t byte : bytes) machine_.host()->error_output(byte);
+    machine_.error_output({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     return;
   }
   if (file.device != Device::kConsoleOutput) return;  // nothing listens on the serial and printer ports
-  for (uint8_t byte : bytes) console_output(byte);
+  console_output(bytes);
 }
 
 // Write: BX the handle, CX the count, DS:DX the bytes; AX the count written. A count of 0 sets the end

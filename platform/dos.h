@@ -33,7 +33,8 @@ class Dos {
   const std::filesystem::path& drive_c() const { return drive_.root(); }
 
  private:
-  void console_output(uint8_t character);
+  // Console bytes to the host; the bell sounds the speaker instead.
+  void console_output(std::span<const uint8_t> bytes);
 
   void create(Registers& regs);
   void open(Registers& regs);

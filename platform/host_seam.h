@@ -1,8 +1,12 @@
-// The narrow seam between the modelled PC and whatever shows it: finished frames and beeps go out,
-// keys come in (through Machine::type_key) when the program finds its keyboard buffer empty.
+// The one seam between the modelled PC and whatever shows it. The machine never calls the host while
+// a register or memory write is being carried out: it queues what the outside world should see (the
+// pictures the host asked for, beeps, console bytes) and hands it over at the program's waits, where
+// the host may also type keys, end the program, change the pacing, pause, or yield to its own loop.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -10,6 +14,7 @@ namespace pc {
 
 class Machine;
 
+// The picture of one displayed frame, as the host receives it.
 struct Frame {
   static constexpr int kWidth = 320, kHeight = 200;
   std::array<uint8_t, kWidth * kHeight> pixels{};       // palette indices, row by row
@@ -19,19 +24,44 @@ struct Frame {
   bool graphics = false;                                // false in text mode, which is shown dark
 };
 
+// Which pictures the machine renders without being asked at the time; rendering costs more than the
+// whole rest of a frame, so a host asks only for what it uses. The picture on screen now can always be
+// had at a turn from Machine::picture().
+struct PictureDemand {
+  bool every_frame = false;             // one picture for each displayed frame, queued (a recorder)
+  bool last_before_text_mode = false;   // the picture on screen when a mode set leaves graphics (a screenshot)
+};
+
+// Why the program is waiting when the host gets its turn.
+enum class WaitReason {
+  kTime,        // for PC time to pass: pacing of a page change, a frame, an idle keyboard
+  kKeyboard,    // it read the keyboard and found the buffer empty
+  kRetrace,     // it polls the display status and a frame has started since the host's last turn
+  kConsole,     // its write to the console or its standard error
+};
+
+// What has happened since the host's last turn. The machine empties it after the turn.
+struct HostTurn {
+  WaitReason reason = WaitReason::kTime;
+  Nanoseconds now = 0;
+  Nanoseconds until = 0;          // for kTime: the PC time the wait runs to; a host may sleep or yield till then
+  uint64_t frames_started = 0;    // displayed frames begun since the last turn
+  std::vector<Frame> pictures;    // with PictureDemand::every_frame, their pictures, oldest first
+  int beeps = 0;
+  std::string console;            // bytes written to the console (CR LF line ends, as DOS writes them)
+  std::string errors;             // bytes written to standard error
+  // For kKeyboard: PC time to let pass before the program polls again when no key came (an idle window
+  // need not spin). The wait it asks for is itself a wait, with turns of its own.
+  Nanoseconds idle_wait = 0;
+};
+
 class HostSeam {
  public:
   virtual ~HostSeam() = default;
-  // A displayed frame starts (70 a second of PC time).
-  virtual void present(const Frame&) {}
-  // The PC speaker sounds a short beep.
-  virtual void beep() {}
-  // The program read its keyboard and found nothing; the host may type keys now, or end the program.
-  virtual void keyboard_empty(Machine&) {}
-  // A character written to the console, other than the bell.
-  virtual void console_output(uint8_t) {}
-  // A character the program wrote to its standard error handle.
-  virtual void error_output(uint8_t) {}
+  // The host's turn, the only place the machine calls it. The host may call Machine::type_key,
+  // request_termination, set_flip_interval, pause_clock/resume_clock, picture() and set_picture_demand,
+  // but none of the machine's waits.
+  virtual void take_turn(Machine& machine, HostTurn& turn) = 0;
 };
 
 }  // namespace pc

@@ -13,11 +13,6 @@ bool Keyboard::push(uint16_t keystroke) {
   return true;
 }
 
-std::optional<uint16_t> Keyboard::peek() const {
-  if (empty()) return std::nullopt;
-  return slots_[head_];
-}
-
 std::optional<uint16_t> Keyboard::pop() {
   if (empty()) return std::nullopt;
   const uint16_t key = slots_[head_];

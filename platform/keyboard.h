@@ -28,7 +28,6 @@ class Keyboard {
 
   // False when the buffer is full: the key is dropped (the BIOS beeps).
   bool push(uint16_t keystroke);
-  std::optional<uint16_t> peek() const;
   std::optional<uint16_t> pop();
   bool empty() const { return head_ == tail_; }
 

@@ -22,7 +22,8 @@ Machine::Machine(MachineConfig config)
       data_(memory_),
       far_heap_(memory_, std::min<uint32_t>(config_.far_heap_paragraphs,
                                             FarHeap::kEndSegment - FarHeap::kFirstSegment)),
-      dos_(std::make_unique<Dos>(*this, config_.drive_c)) {}
+      dos_(std::make_unique<Dos>(*this, config_.drive_c)),
+      flip_interval_(config_.flip_interval) {}
 
 Machine::~Machine() = default;
 
@@ -39,10 +40,13 @@ void Machine::out8(uint16_t port, uint8_t value) {
   vga_.write_port(port, value);
 }
 
+// A program polling the display status is waiting for the beam: once a frame has begun since the host's
+// last turn, that is a wait like any other.
 uint8_t Machine::in8(uint16_t port) {
   if (port == ports::kInputStatus1) {
     clock_->spend(kPortReadCost);
     service();
+    if (pending_.frames_started > 0) host_turn(WaitReason::kRetrace, clock_->now());
     return display_.input_status1(clock_->now());
   }
   return vga_.read_port(port);
@@ -55,20 +59,48 @@ void Machine::hold_for_pacing() {
   while (vga_.crtc().start_address() != display_.latched_start()) wait_for_next_frame();
   // Let the change through during the frame before the one that should show it: the first frame that
   // starts at least the flip interval after the picture on screen came up.
-  const uint64_t showing = Display::first_frame_from(display_.latched_since() + config_.flip_interval);
+  const uint64_t showing = Display::first_frame_from(display_.latched_since() + flip_interval_);
   if (showing > 0) wait_until(Display::frame_start(showing - 1));
 }
 
 void Machine::service() {
-  display_.catch_up(clock_->now(), host_);
+  std::vector<Frame>* pictures = host_ && demand_.every_frame ? &pending_.pictures : nullptr;
+  pending_.frames_started += display_.catch_up(clock_->now(), pictures);
   if (termination_requested_) throw ProgramTerminated{};
 }
 
+void Machine::host_turn(WaitReason reason, Nanoseconds until) {
+  if (in_turn_) return;  // the host called back into a wait: its own turn is still running
+  if (host_) {
+    pending_.reason = reason;
+    pending_.now = clock_->now();
+    pending_.until = until;
+    pending_.idle_wait = 0;
+    in_turn_ = true;
+    try {
+      host_->take_turn(*this, pending_);
+    } catch (...) {
+      in_turn_ = false;
+      throw;
+    }
+    in_turn_ = false;
+  }
+  pending_.frames_started = 0;
+  pending_.pictures.clear();
+  pending_.beeps = 0;
+  pending_.console.clear();
+  pending_.errors.clear();
+  if (termination_requested_) throw ProgramTerminated{};
+}
+
+// Time passes a frame at a time, and the host has its turn at each frame start on the way.
 void Machine::wait_until(Nanoseconds time) {
   service();
+  host_turn(WaitReason::kTime, time);
   while (clock_->now() < time) {
     clock_->wait_until(std::min(time, display_.next_frame_time()));
     service();
+    host_turn(WaitReason::kTime, time);
   }
 }
 
@@ -76,14 +108,16 @@ void Machine::wait_for_next_frame() { wait_until(display_.next_frame_time()); }
 
 std::string Machine::read_key_text() {
   service();
-  if (keyboard_.empty() && host_) host_->keyboard_empty(*this);
-  if (termination_requested_) throw ProgramTerminated{};
-  const auto key = keyboard_.pop();
-  if (!key) {
-    clock_->spend(kIdleKeyboardPollCost);
-    return {};
+  if (keyboard_.empty()) {
+    host_turn(WaitReason::kKeyboard, clock_->now());
+    const Nanoseconds idle_wait = pending_.idle_wait;
+    if (keyboard_.empty()) {
+      clock_->spend(kIdleKeyboardPollCost);
+      if (idle_wait > 0) wait_until(clock_->now() + idle_wait);
+    }
   }
-  return Keyboard::key_text(*key);
+  const auto key = keyboard_.pop();
+  return key ? Keyboard::key_text(*key) : std::string();
 }
 
 bool Machine::type_key(uint16_t keystroke) {
@@ -92,42 +126,36 @@ bool Machine::type_key(uint16_t keystroke) {
   return false;
 }
 
-void Machine::beep() {
-  if (host_) host_->beep();
+void Machine::console_output(std::string_view bytes) {
+  pending_.console += bytes;
+  host_turn(WaitReason::kConsole, clock_->now());
 }
 
+void Machine::error_output(std::string_view bytes) {
+  pending_.errors += bytes;
+  host_turn(WaitReason::kConsole, clock_->now());
+}
+
+Frame Machine::picture() const {
+  Frame frame;
+  display_.render(frame);
+  return frame;
+}
+
+std::optional<Frame> Machine::last_graphics_picture() const {
+  if (display_.graphics()) return picture();
+  return left_graphics_;
+}
+
+// Called before the registers are set for the new mode, while the old picture can still be rendered.
 void Machine::set_video_mode(uint8_t mode) {
+  const bool graphics = mode == 0x13;
+  if (display_.graphics() && !graphics && demand_.last_before_text_mode) left_graphics_ = picture();
   video_mode_ = mode;
-  display_.set_graphics(mode == 0x13);
+  display_.set_graphics(graphics);
 }
 
 void Machine::int10(Registers& regs) { bios_video(*this, regs); }
-
-void Machine::int16(Registers& regs) {
-  switch (regs.ah()) {
-    case 0x00:
-    case 0x10:  // wait for a key and take it
-      while (keyboard_.empty()) {
-        if (host_) host_->keyboard_empty(*this);
-        if (keyboard_.empty()) wait_until(clock_->now() + 1'000'000);
-      }
-      regs.ax = *keyboard_.pop();
-      break;
-    case 0x01:
-    case 0x11: {  // is a key waiting? ZF clear and the key in AX if so
-      service();
-      const auto key = keyboard_.peek();
-      regs.zero = !key.has_value();
-      if (key) regs.ax = *key;
-      break;
-    }
-    case 0x02:
-      regs.set_al(0);  // no shift key held
-      break;
-    default:
-      break;
-  }
-}
 
 void Machine::int21(Registers& regs) { dos_->call(regs); }
 

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -35,6 +37,8 @@ struct MachineConfig {
 // Thrown out of the program when the host ends it (the window closed, the key script used up).
 struct ProgramTerminated {};
 
+// The host is called only at the program's waits, through HostSeam::take_turn (platform/host_seam.h);
+// until then the machine queues what the host should see.
 class Machine {
  public:
   static constexpr uint8_t kStartupVideoMode = 0x03;
@@ -60,20 +64,35 @@ class Machine {
   uint8_t in8(uint16_t port);
 
   void int10(Registers& regs);  // BIOS video
-  void int16(Registers& regs);  // BIOS keyboard
   void int21(Registers& regs);  // DOS
 
   // The program's read of one key without waiting: empty, one character, or code 0 and the scan code.
   std::string read_key_text();
   // A key typed by the user; a full buffer drops it with a beep. Returns false when dropped.
   bool type_key(uint16_t keystroke);
-  void beep();
+  // The speaker's short beep, heard at the host's next turn.
+  void beep() { ++pending_.beeps; }
+  // Bytes the program wrote to its console and its standard error; the host gets them at once.
+  void console_output(std::string_view bytes);
+  void error_output(std::string_view bytes);
 
   uint8_t video_mode() const { return video_mode_; }
   void set_video_mode(uint8_t mode);
 
   void set_host(HostSeam* host) { host_ = host; }
   HostSeam* host() const { return host_; }
+  void set_picture_demand(PictureDemand demand) { demand_ = demand; }
+  // The picture of the page on screen now, as the latest frame to start shows it.
+  Frame picture() const;
+  // The picture last on screen in graphics mode: now, or when a mode set left graphics (kept only with
+  // PictureDemand::last_before_text_mode).
+  std::optional<Frame> last_graphics_picture() const;
+  // Pacing at run time: see MachineConfig::flip_interval.
+  void set_flip_interval(Nanoseconds interval) { flip_interval_ = interval; }
+  Nanoseconds flip_interval() const { return flip_interval_; }
+  // PC time stands still between the two (a paused window); no frame starts meanwhile.
+  void pause_clock() { clock_->pause(); }
+  void resume_clock() { clock_->resume(); }
   // Ends the program at its next contact with the PC (ProgramTerminated).
   void request_termination() { termination_requested_ = true; }
   bool termination_requested() const { return termination_requested_; }
@@ -87,9 +106,14 @@ class Machine {
   void wait_until(Nanoseconds time);
   // Lets PC time run on to the start of the next frame: whatever is pending has then been displayed.
   void wait_for_next_frame();
+  // Hands the host whatever is still queued, as a turn of its own (the end of a run).
+  void flush_to_host() { host_turn(WaitReason::kTime, clock_->now()); }
 
  private:
+  // Starts the frames whose time has come, queueing their pictures as demanded.
   void service();
+  // The host's turn at one of the program's waits; throws ProgramTerminated if the host ended it.
+  void host_turn(WaitReason reason, Nanoseconds until);
   bool writes_start_address(uint16_t port, uint8_t value) const;
 
   MachineConfig config_;
@@ -102,6 +126,11 @@ class Machine {
   FarHeap far_heap_;
   std::unique_ptr<Dos> dos_;
   HostSeam* host_ = nullptr;
+  HostTurn pending_;
+  PictureDemand demand_;
+  std::optional<Frame> left_graphics_;
+  Nanoseconds flip_interval_;
+  bool in_turn_ = false;
   uint8_t video_mode_ = kStartupVideoMode;
   bool termination_requested_ = false;
 };

@@ -67,9 +67,10 @@ class Recorder : public pc::HostSeam, public demo::Observer {
   std::function<void(const Shown&)> after_frame;
 
   std::string errors;  // what the program wrote to its standard error
-  void beep() override { ++bells; }
-  void error_output(uint8_t c) override { errors.push_back(static_cast<char>(c)); }
-  void keyboard_empty(pc::Machine& m) override {
+  void take_turn(pc::Machine& m, pc::HostTurn& turn) override {
+    bells += turn.beeps;
+    errors += turn.errors;
+    if (turn.reason != pc::WaitReason::kKeyboard) return;
     if (next < script.size()) {
       m.type_key(script[next++]);
     } else {

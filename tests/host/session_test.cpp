@@ -56,7 +56,7 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
 TEST(HeadlessPicture, PixelsAndPaletteReachThePngAsDrawn) {
   lib::Program prog;
   host::SessionHost session(nullptr, {}, "");
-  prog.pc.set_host(&session);
+  session.attach(prog.pc);
   lib::ScrInit();
   lib::ScrSetDrawPage(1);
   lib::ScrClear(4);
@@ -68,10 +68,11 @@ TEST(HeadlessPicture, PixelsAndPaletteReachThePngAsDrawn) {
   prog.pc.vga().dac().set_colour(10, {21, 63, 1});
   lib::ScrSetShowPage(1);
   prog.pc.wait_for_next_frame();
-  ASSERT_TRUE(session.last_picture());
+  const std::optional<pc::Frame> picture = prog.pc.last_graphics_picture();
+  ASSERT_TRUE(picture);
 
   const auto path = std::filesystem::temp_directory_path() / ("korvath-picture-" + std::to_string(::getpid()) + ".png");
-  support::write_png_rgb(path, 320, 200, host::frame_to_rgb(*session.last_picture()));
+  support::write_png_rgb(path, 320, 200, host::frame_to_rgb(*picture));
   const support::PngImage png = support::read_png(path);
   std::filesystem::remove(path);
   ASSERT_EQ(png.width, 320);

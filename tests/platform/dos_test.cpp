@@ -32,8 +32,10 @@ fs::path make_temp_directory(const char* stem) {
 
 struct Console : pc::HostSeam {
   std::string text, errors;
-  void console_output(uint8_t c) override { text.push_back(static_cast<char>(c)); }
-  void error_output(uint8_t c) override { errors.push_back(static_cast<char>(c)); }
+  void take_turn(pc::Machine&, pc::HostTurn& turn) override {
+    text += turn.console;
+    errors += turn.errors;
+  }
 };
 
 class DosTest : public ::testing::Test {

@@ -1,17 +1,29 @@
 // Memory, far heap, keyboard, the display timeline and the console of the modelled PC.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+#include <thread>
 #include <vector>
 
 #include "platform/machine.h"
 
 namespace {
 
+// Takes every frame's picture, and counts the beeps and the turns of each kind.
 struct Recorder : pc::HostSeam {
   std::vector<pc::Frame> frames;
   int beeps = 0;
-  void present(const pc::Frame& f) override { frames.push_back(f); }
-  void beep() override { ++beeps; }
+  std::map<pc::WaitReason, int> turns;
+  void attach(pc::Machine& m) {
+    m.set_host(this);
+    m.set_picture_demand({.every_frame = true});
+  }
+  void take_turn(pc::Machine&, pc::HostTurn& turn) override {
+    frames.insert(frames.end(), turn.pictures.begin(), turn.pictures.end());
+    beeps += turn.beeps;
+    ++turns[turn.reason];
+  }
 };
 
 TEST(Memory, FarBuffersWithTheSameLinearAddressNameTheSameByte) {
@@ -40,12 +52,13 @@ TEST(FarHeap, GivesZeroFilledBlocksUntilUsedUp) {
 TEST(Keyboard, HoldsFifteenKeysAndDropsTheSixteenthWithABeep) {
   pc::Machine m;
   Recorder host;
-  m.set_host(&host);
+  host.attach(m);
   for (int i = 0; i < 15; ++i) EXPECT_TRUE(m.type_key(pc::keystroke(0x02, static_cast<uint8_t>('a' + i))));
   EXPECT_FALSE(m.type_key(pc::keystroke(0x10, 'z')));
-  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(host.beeps, 0) << "the beep is heard at the host's next turn";
   for (int i = 0; i < 15; ++i) EXPECT_EQ(m.read_key_text(), std::string(1, static_cast<char>('a' + i)));
   EXPECT_EQ(m.read_key_text(), "");
+  EXPECT_EQ(host.beeps, 1);
 }
 
 TEST(Keyboard, ExtendedKeysReadAsCodeZeroAndTheScanCode) {
@@ -61,7 +74,7 @@ TEST(Keyboard, ExtendedKeysReadAsCodeZeroAndTheScanCode) {
 TEST(Console, BellThroughDirectConsoleOutputBeeps) {
   pc::Machine m;
   Recorder host;
-  m.set_host(&host);
+  host.attach(m);
   pc::Registers r;
   r.ax = 0x0600;
   r.dx = 0x0007;
@@ -73,7 +86,7 @@ struct Timeline : ::testing::Test {
   pc::Machine m{{.flip_interval = 0}};
   Recorder host;
   void SetUp() override {
-    m.set_host(&host);
+    host.attach(m);
     pc::Registers r;
     r.ax = 0x0013;
     m.int10(r);
@@ -95,6 +108,46 @@ TEST_F(Timeline, AStartAddressWrittenMidFrameIsFirstSeenInTheNextFrame) {
   m.wait_for_next_frame();
   EXPECT_EQ(host.frames.back().number, 4u);
   EXPECT_EQ(host.frames.back().pixels[0], 2);
+}
+
+TEST_F(Timeline, PicturesAreRenderedOnlyOnDemandAndTheHostIsCalledOnlyAtWaits) {
+  m.set_picture_demand({});
+  m.wait_for_next_frame();  // hands over what was queued while it was demanded
+  host.frames.clear();
+  m.wait_until(pc::Display::frame_start(5));
+  EXPECT_TRUE(host.frames.empty());
+  const int turns = host.turns[pc::WaitReason::kTime];
+  EXPECT_GE(turns, 5);
+  m.out8(0x3D4, 0x0D);  // a register write that changes nothing shown is no wait
+  m.out8(0x3D5, 0x00);
+  EXPECT_EQ(host.turns[pc::WaitReason::kTime], turns);
+  const pc::Frame now = m.picture();
+  EXPECT_EQ(now.number, 5u);
+  EXPECT_EQ(now.pixels[0], 1);
+}
+
+TEST_F(Timeline, TheLastGraphicsPictureOutlivesTheReturnToTextMode) {
+  m.set_picture_demand({.last_before_text_mode = true});
+  m.wait_for_next_frame();
+  EXPECT_EQ(m.last_graphics_picture()->pixels[0], 1);
+  pc::Registers r;
+  r.ax = 0x0003;
+  m.int10(r);
+  const std::optional<pc::Frame> kept = m.last_graphics_picture();
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->graphics);
+  EXPECT_EQ(kept->pixels[0], 1);
+  EXPECT_FALSE(m.picture().graphics);
+}
+
+TEST(WallClock, StandsStillWhilePaused) {
+  pc::WallClock clock;
+  clock.pause();
+  const pc::Nanoseconds paused_at = clock.now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(clock.now(), paused_at);
+  clock.resume();
+  EXPECT_LT(clock.now() - paused_at, 20'000'000) << "the time paused is not PC time";
 }
 
 TEST_F(Timeline, WaitingForTheEndOfBlankingAlwaysEnds) {
@@ -121,7 +174,7 @@ TEST(Pacing, EachNewPageStaysOnScreenForTheFlipIntervalRoundedUpToWholeFrames) {
   for (const Case c : {Case{100'000'000, 7}, Case{50'000'000, 4}, Case{0, 1}}) {
     pc::Machine m{{.flip_interval = c.interval}};
     Recorder host;
-    m.set_host(&host);
+    host.attach(m);
     pc::Registers r;
     r.ax = 0x0013;
     m.int10(r);
