@@ -154,13 +154,18 @@ void Dos::open(Registers& regs) {
   const auto access = static_cast<Access>(access_code);
   const auto slot = name_and_slot(regs);
   if (!slot) return;
-  const auto entry = drive_.find(drive_.host_of(slot->target.directory), slot->name);
+  const auto directory = drive_.open_directory(slot->target.directory);
+  if (!directory) return fail(regs, kPathNotFound);
+  const auto entry = drive_.find(*directory, slot->name);
   if (!entry) return fail(regs, kFileNotFound);
   if (entry->is_directory()) return fail(regs, kAccessDenied);
   if ((entry->attribute & attr::kReadOnly) && access != Access::kRead) return fail(regs, kAccessDenied);
-  const int fd = ::open(entry->host.c_str(), host_flags(access) | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return fail(regs, from_errno(errno));
-  handles_.install(slot->handle, OpenFile{Device::kFile, access, HostFd(fd)});
+  struct stat info {};
+  OpenedFile opened = drive_.open_file(*directory, *entry, host_flags(access), info);
+  if (opened.error) return fail(regs, from_errno(opened.error));
+  // The file may have changed between its description and its opening: what was opened decides.
+  if ((info.st_mode & S_IWUSR) == 0 && access != Access::kRead) return fail(regs, kAccessDenied);
+  handles_.install(slot->handle, OpenFile{Device::kFile, access, std::move(opened.fd)});
   regs.ax = slot->handle;
 }
 
@@ -171,24 +176,25 @@ void Dos::create(Registers& regs) {
   if (attribute & (attr::kVolumeLabel | attr::kDirectory)) return fail(regs, kAccessDenied);
   const auto slot = name_and_slot(regs);
   if (!slot) return;
-  const fs::path& directory = drive_.host_of(slot->target.directory);
-  const auto entry = drive_.find(directory, slot->name);
-  int fd;
-  if (entry) {
+  const auto directory = drive_.open_directory(slot->target.directory);
+  if (!directory) return fail(regs, kPathNotFound);
+  OpenedFile opened;
+  if (const auto entry = drive_.find(*directory, slot->name)) {
     if (entry->is_directory() || (entry->attribute & attr::kReadOnly)) return fail(regs, kAccessDenied);
-    fd = ::open(entry->host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    struct stat info {};
+    opened = drive_.open_file(*directory, *entry, O_RDWR | O_TRUNC, info);
     handles_.forget_read_ahead();
   } else {
     // The host may hold this name as something DOS cannot see (a link out of the drive, a pipe):
-    // O_EXCL refuses to go through it or to replace it.
-    const fs::path host = directory / template_text(slot->name);
-    fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno == ENOENT) return fail(regs, kPathNotFound);
+    // creating refuses to go through it or to replace it.
+    opened = drive_.create_file(*directory, slot->name);
+    if (opened.error == ENOENT) return fail(regs, kPathNotFound);
   }
-  if (fd < 0) return fail(regs, from_errno(errno));
+  if (opened.error) return fail(regs, from_errno(opened.error));
   struct stat info {};
+  const int fd = opened.fd.get();
   if ((attribute & attr::kReadOnly) && ::fstat(fd, &info) == 0) ::fchmod(fd, info.st_mode & ~0222);
-  handles_.install(slot->handle, OpenFile{Device::kFile, Access::kReadWrite, HostFd(fd)});
+  handles_.install(slot->handle, OpenFile{Device::kFile, Access::kReadWrite, std::move(opened.fd)});
   regs.ax = slot->handle;
 }
 
@@ -269,17 +275,19 @@ void Dos::seek(Registers& regs) {
   regs.dx = static_cast<uint16_t>(position >> 16);
 }
 
-uint16_t Dos::remember_directory(const fs::path& host) {
-  const auto known = std::find(searched_.begin(), searched_.end(), host);
+uint16_t Dos::remember_directory(const DosDirectory& directory) {
+  const auto known = std::find(searched_.begin(), searched_.end(), directory);
   if (known != searched_.end()) return static_cast<uint16_t>(known - searched_.begin() + 1);
   if (searched_.size() == 0xFFFF) searched_.clear();  // records of searches that old then find nothing more
-  searched_.push_back(host);
+  searched_.push_back(directory);
   return static_cast<uint16_t>(searched_.size());
 }
 
 bool Dos::find_from(uint16_t directory_id, const NameTemplate& pattern, uint8_t attribute, uint16_t index) {
   if (directory_id == 0 || directory_id > searched_.size()) return false;
-  const std::vector<DirEntry> entries = drive_.list(searched_[directory_id - 1]);
+  const auto directory = drive_.open_directory(searched_[directory_id - 1]);
+  if (!directory) return false;
+  const std::vector<DirEntry> entries = drive_.list(*directory);
   for (size_t i = index; i < entries.size(); ++i) {
     const DirEntry& entry = entries[i];
     if (!template_matches(pattern, entry.name) || !attribute_admits(attribute, entry.attribute)) continue;
@@ -290,8 +298,9 @@ bool Dos::find_from(uint16_t directory_id, const NameTemplate& pattern, uint8_t 
     record.put16(FindRecord::kNextIndex, static_cast<uint16_t>(i + 1));
     record.put16(FindRecord::kDirectory, directory_id);
     record.bytes[FindRecord::kAttribute] = entry.attribute;
-    record.put16(FindRecord::kTime, entry.time);
-    record.put16(FindRecord::kDate, entry.date);
+    const DosTime modified = dos_time_of(entry.modified);
+    record.put16(FindRecord::kTime, modified.time);
+    record.put16(FindRecord::kDate, modified.date);
     record.put16(FindRecord::kSize, static_cast<uint16_t>(entry.size & 0xFFFF));
     record.put16(FindRecord::kSize + 2, static_cast<uint16_t>(entry.size >> 16));
     const std::string name = template_text(entry.name);
@@ -310,7 +319,7 @@ void Dos::find_first(Registers& regs) {
   if (target.error) return fail(regs, target.error);
   const auto pattern = parse_dos_component(target.last, Wildcards::kAllowed);
   if (!pattern) return fail(regs, kPathNotFound);
-  const uint16_t directory = remember_directory(drive_.host_of(target.directory));
+  const uint16_t directory = remember_directory(target.directory);
   if (find_from(directory, *pattern, regs.cl(), 0)) return;
   const bool wild = std::find(pattern->begin(), pattern->end(), '?') != pattern->end();
   fail(regs, wild ? kNoMoreFiles : kFileNotFound);

@@ -61,7 +61,7 @@ class Dos {
   std::span<uint8_t> transfer_buffer(uint16_t count);
   // Looks for the next entry from index on and leaves it in the transfer area; false when none is left.
   bool find_from(uint16_t directory_id, const NameTemplate& pattern, uint8_t attribute, uint16_t index);
-  uint16_t remember_directory(const std::filesystem::path& host);
+  uint16_t remember_directory(const DosDirectory& directory);
   std::string current_directory_text() const;
 
   Machine& machine_;
@@ -69,9 +69,10 @@ class Dos {
   DosDirectory current_;
   FarBuffer dta_ = kDefaultDta;
   HandleTable handles_;
-  // The host directories that searches ran in; a find record names its directory by place in this list
+  // The directories that searches ran in; a find record names its directory by place in this list
   // (plus 1), so that any number of searches can go on side by side, each in its own transfer area.
-  std::vector<std::filesystem::path> searched_;
+  // Each is walked again from the root when the search goes on.
+  std::vector<DosDirectory> searched_;
   std::vector<uint8_t> transfer_;
 };
 
