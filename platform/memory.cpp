@@ -56,7 +56,9 @@ static bool in_vga_window_run(FarBuffer address, uint32_t count) {
          start + count <= Memory::kVgaWindowEnd;
 }
 
+// An empty block may come with no storage at all (a transfer of 0 bytes), so it touches nothing.
 void Memory::read_block(FarBuffer address, std::span<uint8_t> out) {
+  if (out.empty()) return;
   if (plain_run(address, static_cast<uint32_t>(out.size()))) {
     std::memcpy(out.data(), bytes_.data() + address.linear(), out.size());
   } else if (in_vga_window_run(address, static_cast<uint32_t>(out.size()))) {
@@ -67,6 +69,7 @@ void Memory::read_block(FarBuffer address, std::span<uint8_t> out) {
 }
 
 void Memory::write_block(FarBuffer address, std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return;
   if (plain_run(address, static_cast<uint32_t>(bytes.size()))) {
     std::memcpy(bytes_.data() + address.linear(), bytes.data(), bytes.size());
   } else if (in_vga_window_run(address, static_cast<uint32_t>(bytes.size()))) {

@@ -1,12 +1,20 @@
 // The modelled DOS by register convention: files and handles, names, find with the transfer area, the
 // current directory, and every way a name might leave the mounted directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/machine.h"
@@ -49,8 +57,11 @@ class DosTest : public ::testing::Test {
     m.int21(regs);
     return regs;
   }
+  // Names and short writes share one area, so that long loops of calls do not fill the data segment.
   pc::FarBuffer asciz(std::string_view text) {
-    const pc::FarBuffer at = m.data().allocate(static_cast<uint16_t>(text.size() + 1));
+    if (text.size() < kScratchBytes && !scratch_) scratch_ = m.data().allocate(kScratchBytes);
+    const pc::FarBuffer at = text.size() < kScratchBytes ? *scratch_ : m.data().allocate(static_cast<uint16_t>(text.size() + 1));
+    m.memory().fill(at, static_cast<uint32_t>(text.size() + 1), 0);
     m.memory().write_block(at, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     return at;
   }
@@ -149,6 +160,8 @@ class DosTest : public ::testing::Test {
     return text;
   }
 
+  static constexpr uint16_t kScratchBytes = 8192;
+  std::optional<pc::FarBuffer> scratch_;
   fs::path root = make_temp_directory("korvath-dos");
   pc::Machine m{{.drive_c = root}};
 };
@@ -196,6 +209,18 @@ TEST_F(DosTest, WriteOfNoBytesCutsOrExtendsTheFileAtThePointer) {
   seek(h, 0, 7);
   write(h, "");
   EXPECT_EQ(read_host(root / "CUT.BIN"), std::string("0123\0\0\0", 7));
+}
+
+TEST_F(DosTest, TransfersOfNoBytesFirstMoveNothing) {
+  write_host(root / "FULL.TXT", "full");
+  const uint16_t reader = open("FULL.TXT", 0).ax;
+  EXPECT_EQ(read(reader, 0), "") << "a read of no bytes before any other transfer";
+  const uint16_t writer = create("EMPTY.TXT").ax;
+  const auto written = write(writer, "");
+  EXPECT_FALSE(written.carry);
+  EXPECT_EQ(written.ax, 0);
+  EXPECT_EQ(fs::file_size(root / "EMPTY.TXT"), 0u);
+  EXPECT_EQ(read(reader, 10), "full");
 }
 
 TEST_F(DosTest, OpenModesGrantTheirAccessOnly) {
@@ -527,6 +552,150 @@ TEST_F(DosEscapeTest, LinksThatStayInsideTheDriveAreFollowed) {
   ASSERT_FALSE(chdir("INNER").carry);
   ASSERT_FALSE(chdir("..").carry);
   EXPECT_EQ(current_directory(), "") << "'..' climbs back the way the walk came";
+}
+
+// Every entry under a folder with its size and change time, to tell whether anything in it was touched.
+std::vector<std::string> snapshot(const fs::path& folder) {
+  std::vector<std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    struct stat info {};
+    lstat(e.path().c_str(), &info);
+    entries.push_back(e.path().string() + " " + std::to_string(info.st_size) + " " +
+                      std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec));
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// Another thread keeps exchanging the folder SUB with a link to the outside folder while the program
+// opens, creates, lists and changes directory through SUB: whatever it reaches must be the real SUB.
+TEST_F(DosEscapeTest, FoldersSwappedForLinksMidWalkReachNothingOutside) {
+  write_host(root / "SUB" / "NAME.TXT", "inside");
+  fs::create_directory_symlink(outside, root / "swap-link");  // no 8.3 name: DOS never sees it
+  const std::vector<std::string> before = snapshot(outside);
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    while (!stop) {
+      if (renameat2(AT_FDCWD, (root / "SUB").c_str(), AT_FDCWD, (root / "swap-link").c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  int inside_reads = 0, refused_reads = 0, secrets = 0, outside_listings = 0;
+  const auto no_secret = [&](const std::vector<std::string>& names) {
+    if (std::find(names.begin(), names.end(), "SECRET.TXT") != names.end()) ++outside_listings;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  for (int round = 0; round < 3000 && std::chrono::steady_clock::now() < deadline; ++round) {
+    const auto r = open("SUB\\NAME.TXT", 0);
+    if (r.carry) {
+      ++refused_reads;
+    } else {
+      if (read(r.ax, 16) == "inside") ++inside_reads;
+      close(r.ax);
+    }
+    if (const auto s = open("SUB\\SECRET.TXT", 2); !s.carry) ++secrets, close(s.ax);
+    if (const auto c = create("SUB\\MADE" + std::to_string(round % 50) + ".TXT"); !c.carry) close(c.ax);
+    no_secret(find_all("SUB\\*.*", 0x37));
+    if (!chdir("SUB").carry) {
+      if (const auto s = open("SECRET.TXT", 0); !s.carry) ++secrets, close(s.ax);
+      if (const auto c = create("HERE.TXT"); !c.carry) close(c.ax);
+      no_secret(find_all("*.*", 0x37));
+      chdir("\\");
+    }
+  }
+  stop = true;
+  swapper.join();
+
+  EXPECT_EQ(secrets, 0) << "an outside file was opened";
+  EXPECT_EQ(outside_listings, 0) << "the outside folder was listed";
+  EXPECT_EQ(snapshot(outside), before) << "something outside was created or changed";
+  EXPECT_EQ(read_host(outside / "SECRET.TXT"), "secret");
+  // Both sides of the race were met: the walk through SUB sometimes found the folder, sometimes the link.
+  EXPECT_GT(swaps.load(), 100);
+  EXPECT_GT(inside_reads, 0);
+  EXPECT_GT(refused_reads, 0);
+}
+
+// A small file system of its own mounted on a folder of the drive, and taken away at the end.
+class MountedDisk {
+ public:
+  MountedDisk(const fs::path& at, const std::string& options) : at_(at) {
+    fs::create_directory(at);
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+  }
+  ~MountedDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool make_read_only() {
+    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+// Read only as the host sees it: a read-only mount for root, whom file modes do not stop, or the
+// folder's and file's write permissions taken away for anyone else.
+TEST_F(DosTest, ReadOnlyFolderRefusesChangesAndKeepsItsFiles) {
+  std::optional<MountedDisk> disk;
+  if (geteuid() == 0) {
+    disk.emplace(root / "RO", "size=64k");
+    if (!disk->mounted()) GTEST_SKIP() << "running as root but cannot mount a tmpfs here";
+    write_host(root / "RO" / "KEEP.TXT", "kept");
+    ASSERT_TRUE(disk->make_read_only());
+  } else {
+    fs::create_directory(root / "RO");
+    write_host(root / "RO" / "KEEP.TXT", "kept");
+    fs::permissions(root / "RO" / "KEEP.TXT", fs::perms::all, fs::perm_options::remove);
+    fs::permissions(root / "RO" / "KEEP.TXT", fs::perms::owner_read, fs::perm_options::add);
+    fs::permissions(root / "RO", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  }
+  EXPECT_EQ(create("RO\\NEW.TXT").ax, 5);
+  EXPECT_EQ(create("RO\\KEEP.TXT").ax, 5);
+  EXPECT_EQ(open("RO\\KEEP.TXT", 1).ax, 5);
+  EXPECT_EQ(open("RO\\KEEP.TXT", 2).ax, 5);
+  const auto reader = open("RO\\KEEP.TXT", 0);
+  ASSERT_FALSE(reader.carry);
+  EXPECT_EQ(read(reader.ax, 10), "kept");
+  EXPECT_EQ(read_host(root / "RO" / "KEEP.TXT"), "kept");
+  EXPECT_FALSE(fs::exists(root / "RO" / "NEW.TXT"));
+  if (geteuid() != 0) fs::permissions(root / "RO", fs::perms::owner_all, fs::perm_options::add);
+}
+
+// A full disk cuts a write short without an error, as DOS reports it, and takes nothing from the files
+// already on it.
+TEST_F(DosTest, FullDiskCutsWritesShortAndKeepsItsFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs to fill needs root";
+  MountedDisk disk(root / "DISK", "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << "running as root but cannot mount a tmpfs here";
+  const std::string kept(1000, 'k');
+  write_host(root / "DISK" / "KEEP.TXT", kept);
+
+  const uint16_t big = create("DISK\\BIG.BIN").ax;
+  const std::string block(4096, 'b');
+  uint32_t total = 0;
+  pc::Registers last;
+  for (int i = 0; i < 64; ++i) {
+    last = write(big, block);
+    ASSERT_FALSE(last.carry) << "a full disk is a short count, not an error";
+    total += last.ax;
+    if (last.ax < block.size()) break;
+  }
+  EXPECT_LT(last.ax, block.size()) << "64 KiB of disk took " << total << " bytes";
+  EXPECT_EQ(write(big, block).ax, 0);
+  close(big);
+  EXPECT_EQ(fs::file_size(root / "DISK" / "BIG.BIN"), total);
+
+  const uint16_t keep = open("DISK\\KEEP.TXT", 2).ax;
+  seek(keep, 2, 0);
+  const uint16_t appended = write(keep, block).ax;  // what still fits its last page, if anything
+  EXPECT_LT(appended, block.size());
+  close(keep);
+  EXPECT_EQ(read_host(root / "DISK" / "KEEP.TXT"), kept + block.substr(0, appended));
 }
 
 }  // namespace
