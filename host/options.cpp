@@ -22,6 +22,11 @@ int parse_int(const std::string& option, const std::string& value, int low, int 
   return number;
 }
 
+Scaling parse_scaling(const std::string& value) {
+  if (const auto scaling = scaling_named(value)) return *scaling;
+  throw std::invalid_argument("--scaling takes sharp, integer or nearest, not '" + value + "'");
+}
+
 }  // namespace
 
 std::string usage() {
@@ -42,6 +47,10 @@ Options:
   --record FILE.gif    record what the screen showed as an animated GIF
   --scale N            window: start with each pixel row N screen rows high, at 4:3 (3 gives 800 by 600;
                        default: the largest that fits the screen)
+  --scaling MODE       window: how pixels are scaled. sharp (default): each pixel the largest whole number
+                       of screen pixels that fits, then smoothed to fill the exact 4:3 picture; integer:
+                       whole numbers of screen pixels only, near 4:3, with borders; nearest: the exact 4:3
+                       picture, each screen pixel the PC pixel under its centre
   --fullscreen         window: start in full screen
   --fps N              flipped pages a second (default 10, near a PC of the time); 0: as fast as possible
   --mute               no beep
@@ -65,6 +74,7 @@ Options parse_options(const std::vector<std::string>& args) {
     else if (a == "--screenshot") o.screenshot = value();
     else if (a == "--record") o.record = value();
     else if (a == "--scale") o.scale = parse_int(a, value(), 1, 16);
+    else if (a == "--scaling") o.scaling = parse_scaling(value());
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--fps") o.fps = parse_int(a, value(), 0, 1000);
     else if (a == "--mute") o.mute = true;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "host/picture_scaling.h"
+
 namespace host {
 
 struct Options {
@@ -14,6 +16,7 @@ struct Options {
   std::string screenshot;         // PNG of the frame on screen when the run ends
   std::string record;             // animated GIF of what the screen showed
   std::optional<int> scale;       // window start size; default: the largest that fits the screen
+  Scaling scaling = Scaling::kSharp;
   bool fullscreen = false;
   int fps = 10;                   // flipped pages a second; 0: as fast as the display allows
   bool mute = false;

@@ -17,10 +17,7 @@ namespace host {
 
 namespace {
 
-constexpr int kRows = pc::Frame::kHeight, kColumns = pc::Frame::kWidth;
 constexpr int kTitleBarAllowance = 48;  // usable bounds of a display include the window's decorations
-
-int width_for_rows(int rows) { return (kRows * rows * 4 + 1) / 3; }
 
 // The PC scan code of the key at the same place as an SDL scan code (a US keyboard's key positions).
 uint8_t pc_scan_code(int sdl_scancode) {
@@ -79,52 +76,6 @@ std::optional<uint8_t> extended_scan_code(int sdl_scancode, bool num_lock) {
 
 }  // namespace
 
-PictureRect picture_rect(int drawable_width, int drawable_height) {
-  PictureRect rect;
-  int rows = drawable_height / kRows;
-  while (rows > 0 && width_for_rows(rows) > drawable_width) --rows;
-  if (rows > 0) {
-    rect.width = width_for_rows(rows);
-    rect.height = kRows * rows;
-  } else if (drawable_width * 3 <= drawable_height * 4) {
-    rect.width = std::max(drawable_width, 1);
-    rect.height = std::max((drawable_width * 3 + 2) / 4, 1);
-  } else {
-    rect.height = std::max(drawable_height, 1);
-    rect.width = std::max((drawable_height * 4 + 1) / 3, 1);
-  }
-  rect.x = (drawable_width - rect.width) / 2;
-  rect.y = (drawable_height - rect.height) / 2;
-  return rect;
-}
-
-PictureRect scaled_window(int scale) { return {0, 0, width_for_rows(scale), kRows * scale}; }
-
-int largest_scale(int usable_width, int usable_height) {
-  int scale = 1;
-  while (scaled_window(scale + 1).width <= usable_width && scaled_window(scale + 1).height <= usable_height) ++scale;
-  return scale;
-}
-
-// Each output pixel takes the source pixel under its centre.
-std::vector<uint8_t> scale_picture(const pc::Frame& frame, int width, int height) {
-  std::vector<int> source_column(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) source_column[x] = static_cast<int>((2 * int64_t{x} + 1) * kColumns / (2 * int64_t{width}));
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  uint8_t* out = rgb.data();
-  for (int y = 0; y < height; ++y) {
-    const int source_row = static_cast<int>((2 * int64_t{y} + 1) * kRows / (2 * int64_t{height}));
-    const uint8_t* row = frame.pixels.data() + source_row * kColumns;
-    for (int x = 0; x < width; ++x) {
-      const auto& colour = frame.palette[row[source_column[x]]];
-      *out++ = colour[0];
-      *out++ = colour[1];
-      *out++ = colour[2];
-    }
-  }
-  return rgb;
-}
-
 std::optional<uint16_t> keydown_keystroke(int sdl_scancode, uint16_t sdl_modifiers) {
   const bool shift = (sdl_modifiers & KMOD_SHIFT) != 0;
   switch (sdl_scancode) {
@@ -171,8 +122,9 @@ std::filesystem::path claim_screenshot_name(const std::filesystem::path& directo
   }
 }
 
-WindowFrontend::WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<Speaker> speaker)
-    : window_(window), renderer_(renderer), speaker_(std::move(speaker)) {
+WindowFrontend::WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<Speaker> speaker,
+                               Scaling scaling)
+    : window_(window), scaling_(scaling), renderer_(renderer), speaker_(std::move(speaker)) {
   redraw();
 }
 
@@ -240,7 +192,7 @@ void WindowFrontend::handle_keydown(pc::Machine& machine, int scancode, uint16_t
 void WindowFrontend::redraw() {
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return;
-  const PictureRect rect = picture_rect(width, height);
+  const PictureRect rect = picture_rect(scaling_, width, height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (shown_) {
@@ -251,7 +203,7 @@ void WindowFrontend::redraw() {
     }
     texture_rect_ = rect;
     if (texture_) {
-      const std::vector<uint8_t> rgb = scale_picture(*shown_, rect.width, rect.height);
+      const std::vector<uint8_t> rgb = scale_picture(*shown_, scaling_, rect.width, rect.height);
       SDL_UpdateTexture(texture_, nullptr, rgb.data(), rect.width * 3);
       const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
       SDL_RenderCopy(renderer_, texture_, nullptr, &target);
@@ -272,7 +224,7 @@ void WindowFrontend::write_screenshot() {
   try {
     const std::filesystem::path path = claim_screenshot_name(std::filesystem::current_path());
     support::write_png_rgb(path, texture_rect_.width, texture_rect_.height,
-                           scale_picture(*shown_, texture_rect_.width, texture_rect_.height));
+                           scale_picture(*shown_, scaling_, texture_rect_.width, texture_rect_.height));
     std::cout << "Screenshot written to " << path.filename().string() << "\n" << std::flush;
   } catch (const std::exception& e) {
     std::cerr << "korvath-demo: no screenshot: " << e.what() << "\n";
@@ -316,7 +268,7 @@ std::unique_ptr<Frontend> open_window(const Options& options) {
     return nullptr;
   }
   auto speaker = options.mute ? nullptr : std::make_unique<Speaker>();
-  return std::make_unique<WindowFrontend>(window, renderer, std::move(speaker));
+  return std::make_unique<WindowFrontend>(window, renderer, std::move(speaker), options.scaling);
 }
 
 }  // namespace host

@@ -1,4 +1,4 @@
-// The SDL2 window: the modelled VGA at 4:3 with sharp pixels, the user's keys into the type-ahead buffer,
+// The SDL2 window: the modelled VGA at 4:3 in the chosen scaling, the user's keys into the type-ahead buffer,
 // the beep, full screen and the screenshot key.
 #pragma once
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "host/frontend.h"
 #include "host/options.h"
+#include "host/picture_scaling.h"
 #include "host/speaker.h"
 
 struct SDL_Window;
@@ -16,22 +17,6 @@ struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace host {
-
-// Where the picture lies in a drawable of the given size, in its pixels.
-struct PictureRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool operator==(const PictureRect&) const = default;
-};
-
-// The picture is 4:3, as a VGA monitor showed 320 by 200 (pixels 1.2 times taller than wide); each
-// pixel row is a whole number of rows high wherever the drawable is at least 200 rows by 267 columns.
-PictureRect picture_rect(int drawable_width, int drawable_height);
-// The window size for --scale N: pixel rows N rows high.
-PictureRect scaled_window(int scale);
-// The largest scale whose window fits the given space (at least 1).
-int largest_scale(int usable_width, int usable_height);
-// The picture of a frame at the given size, nearest neighbour: 3 bytes (RGB) a pixel.
-std::vector<uint8_t> scale_picture(const pc::Frame& frame, int width, int height);
 
 // PC keystrokes (scan code high, character low) for SDL events. A key that types a character is
 // reported by its text, so the keyboard layout and Shift decide the character; the scan code is the PC
@@ -47,7 +32,7 @@ std::filesystem::path claim_screenshot_name(const std::filesystem::path& directo
 class WindowFrontend final : public Frontend {
  public:
   // Takes over SDL's video subsystem, which the caller has initialised.
-  WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<Speaker> speaker);
+  WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<Speaker> speaker, Scaling scaling);
   ~WindowFrontend() override;
   WindowFrontend(const WindowFrontend&) = delete;
   WindowFrontend& operator=(const WindowFrontend&) = delete;
@@ -63,6 +48,7 @@ class WindowFrontend final : public Frontend {
   void write_screenshot();
 
   SDL_Window* window_;
+  Scaling scaling_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
   PictureRect texture_rect_;

@@ -1,98 +1,16 @@
-// The window's parts that need no display: where the picture goes, how it is scaled, which PC keystroke
-// each key gives, and the screenshot key's file names.
+// The window's parts that need no display: which PC keystroke each key gives, and the screenshot key's
+// file names.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <map>
-#include <set>
 
 #include "host/window_frontend.h"
-
-namespace host {
-void PrintTo(const PictureRect& r, std::ostream* os) {
-  *os << r.width << "x" << r.height << " at (" << r.x << ", " << r.y << ")";
-}
-}  // namespace host
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RectCase {
-  int width, height;
-  host::PictureRect expected;
-};
-
-TEST(PictureRect, WholeRowsAt4To3CentredWhereverTheWindowAllows) {
-  const RectCase cases[] = {
-      {267, 200, {0, 0, 267, 200}},       // scale 1
-      {1067, 800, {0, 0, 1067, 800}},     // scale 4
-      {1280, 800, {106, 0, 1067, 800}},   // wider: bars at the sides
-      {1920, 1080, {293, 40, 1333, 1000}},  // a full HD screen: rows 5 high
-      {800, 1200, {0, 300, 800, 600}},    // tall: rows 3 high, as wide as the window
-      {1066, 800, {133, 100, 800, 600}},   // one column short of rows 4 high
-      {200, 100, {33, 0, 133, 100}},      // too small for whole rows: 4:3 all the same
-      {100, 300, {0, 112, 100, 75}},
-  };
-  for (const RectCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    EXPECT_EQ(host::picture_rect(c.width, c.height), c.expected);
-  }
-}
-
-TEST(PictureRect, StartSizeForEachScaleAndTheLargestThatFits) {
-  EXPECT_EQ(host::scaled_window(1), (host::PictureRect{0, 0, 267, 200}));
-  EXPECT_EQ(host::scaled_window(3), (host::PictureRect{0, 0, 800, 600}));
-  EXPECT_EQ(host::scaled_window(6), (host::PictureRect{0, 0, 1600, 1200}));
-  EXPECT_EQ(host::largest_scale(1280, 976), 4);
-  EXPECT_EQ(host::largest_scale(1920, 1032), 5);
-  EXPECT_EQ(host::largest_scale(100, 100), 1);
-  for (int scale = 1; scale <= 8; ++scale) {
-    const host::PictureRect window = host::scaled_window(scale);
-    EXPECT_EQ(host::picture_rect(window.width, window.height), window) << scale;
-  }
-}
-
-// A frame whose every pixel has a colour of its own position, so that the scaled picture tells which
-// source pixel each of its pixels took.
-pc::Frame position_frame() {
-  pc::Frame frame;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) frame.pixels[y * 320 + x] = static_cast<uint8_t>((x + 3 * y) % 256);
-  }
-  for (int i = 0; i < 256; ++i) frame.palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 7};
-  return frame;
-}
-
-TEST(ScalePicture, NearestNeighbourWithWholeRowsAndEvenlySpreadColumns) {
-  const pc::Frame frame = position_frame();
-  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1333, 1000}, std::pair{267, 200}}) {
-    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-    const std::vector<uint8_t> rgb = host::scale_picture(frame, width, height);
-    ASSERT_EQ(rgb.size(), static_cast<size_t>(width) * height * 3);
-    const int rows_per_row = height / 200;
-    std::map<int, int> width_of_column;  // source column -> output columns showing it
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        ASSERT_EQ(p[0], 255 - p[1]);
-        ASSERT_EQ(p[2], 7);
-        // Row y shows source row y / rows_per_row; column x the source column under its centre.
-        const int column = static_cast<int>((x + 0.5) * 320.0 / width);
-        ASSERT_EQ(p[0], (column + 3 * (y / rows_per_row)) % 256) << x << "," << y;
-        if (y == 0) ++width_of_column[column];
-      }
-    }
-    if (width >= 320) {
-      EXPECT_EQ(width_of_column.size(), 320u);
-      std::set<int> widths;
-      for (const auto& [column, count] : width_of_column) widths.insert(count);
-      EXPECT_LE(*widths.rbegin() - *widths.begin(), 1) << "pixel widths differ by more than one column";
-    }
-  }
-}
 
 struct KeyCase {
   int scancode;

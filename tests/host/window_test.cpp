@@ -71,10 +71,10 @@ pc::Frame frame_of(const Rgb& picture) {
 }
 
 // What a window of the given size shows of a picture: black around it, the picture where it belongs.
-Rgb window_picture(const pc::Frame& frame, int width, int height) {
+Rgb window_picture(const pc::Frame& frame, int width, int height, host::Scaling scaling = host::Scaling::kSharp) {
   Rgb window{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3, 0)};
-  const host::PictureRect rect = host::picture_rect(width, height);
-  const std::vector<uint8_t> picture = host::scale_picture(frame, rect.width, rect.height);
+  const host::PictureRect rect = host::picture_rect(scaling, width, height);
+  const std::vector<uint8_t> picture = host::scale_picture(frame, scaling, rect.width, rect.height);
   for (int y = 0; y < rect.height; ++y) {
     std::copy_n(picture.begin() + static_cast<ptrdiff_t>(y) * rect.width * 3, rect.width * 3,
                 window.pixels.begin() + (static_cast<ptrdiff_t>(rect.y + y) * width + rect.x) * 3);
@@ -252,17 +252,39 @@ class RealWindow : public ::testing::Test {
   }
 
   // The window shows the picture at its size (keys take their time to play, so it is watched until then).
-  void expect_window_shows(const pc::Frame& frame, const std::string& when) {
+  void expect_window_shows(const pc::Frame& frame, const std::string& when,
+                           host::Scaling scaling = host::Scaling::kSharp) {
     const auto deadline = Clock::now() + kPatience;
     std::string failure;
     do {
       const Rgb seen = capture();
-      failure = differences(seen, window_picture(frame, seen.width, seen.height));
+      failure = differences(seen, window_picture(frame, seen.width, seen.height, scaling));
       if (failure.empty()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (Clock::now() < deadline);
     fs::copy_file(dir_ / "window.png", dir_ / ("window " + when + ".png"), fs::copy_options::overwrite_existing);
     ADD_FAILURE() << "the window " << when << " does not show the headless picture: " << failure;
+  }
+
+  // Starts the demo in a window with a trace; returns once the window is there.
+  void start_window(const std::vector<std::string>& options) {
+    std::vector<std::string> args{KORVATH_DEMO, "--dir", KORVATH_DATA, "--trace", (dir_ / "window.trace").string()};
+    args.insert(args.end(), options.begin(), options.end());
+    fs::remove(dir_ / "window.trace");
+    demo_ = spawn(args, dir_,
+                  {{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"},
+                   {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}},
+                  dir_ / "window.log");
+    window_ = output_of(x("timeout 30 xdotool search --sync --onlyvisible --name '^korvath-demo$' | head -1"));
+    ASSERT_FALSE(window_.empty()) << "no window appeared";
+  }
+
+  // At the screen's corner, so that all of the window can be seen and read back.
+  void resize(int width, int height) {
+    ASSERT_EQ(std::system(x("xdotool windowmove --sync " + window_ + " 0 0").c_str()), 0);
+    ASSERT_EQ(std::system(x("xdotool windowsize --sync " + window_ + " " + std::to_string(width) + " " +
+                            std::to_string(height)).c_str()),
+              0);
   }
 
   void type(const std::string& xdotool_arguments) {
@@ -281,13 +303,7 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   const Run thrown = headless("465", "thrown");
   const Run ended = headless("465{Left}{Home}Q", "ended");
 
-  demo_ = spawn({KORVATH_DEMO, "--dir", KORVATH_DATA, "--scale", "3", "--record", (dir_ / "window.gif").string(),
-                 "--trace", (dir_ / "window.trace").string()},
-                dir_,
-                {{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}},
-                dir_ / "window.log");
-  window_ = output_of(x("timeout 30 xdotool search --sync --onlyvisible --name '^korvath-demo$' | head -1"));
-  ASSERT_FALSE(window_.empty()) << "no window appeared";
+  start_window({"--scale", "3", "--record", (dir_ / "window.gif").string()});
 
   wait_until_played(start, "after start-up");
   expect_window_shows(start.picture, "after start-up");
@@ -311,7 +327,7 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   type("type 5");
   wait_until_played(thrown, "after 5");
   expect_window_shows(thrown.picture, "after 5");
-  ASSERT_EQ(std::system(x("xdotool windowsize --sync " + window_ + " 900 700").c_str()), 0);
+  resize(900, 700);
   expect_window_shows(thrown.picture, "resized to 900x700");
 
   // Full screen needs a window manager to be seen, which Xvfb alone has not; Alt+Enter must not type Enter.
@@ -333,6 +349,25 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   ASSERT_TRUE(tone) << "no bell in the audio output";
   EXPECT_NEAR(tone->frequency, 900, 15);
   EXPECT_GT(tone->square_share, 0.99);
+}
+
+// Each mode's picture, as its own functions lay it out and scale it, at three window sizes: a multiple
+// of the PC's rows, a wide one and a tall one.
+TEST_F(RealWindow, EachScalingModeFillsTheWindowAtEverySize) {
+  const Run start = headless("", "start");
+  for (const host::Scaling scaling : {host::Scaling::kSharp, host::Scaling::kInteger, host::Scaling::kNearest}) {
+    const std::string mode = host::scaling_name(scaling);
+    SCOPED_TRACE(mode);
+    start_window({"--scale", "3", "--scaling", mode, "--mute"});
+    wait_until_played(start, "after start-up");
+    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{700, 300}, std::pair{1100, 900}}) {
+      resize(width, height);
+      const std::string size = std::to_string(width) + "x" + std::to_string(height);
+      expect_window_shows(start.picture, mode + " at " + size, scaling);
+      EXPECT_EQ(capture().width, width) << size;
+    }
+    stop(demo_);
+  }
 }
 
 }  // namespace
