@@ -29,7 +29,7 @@ void BM_FrameRender(benchmark::State& state) {
   lib::ScrInit();
   pc::Frame frame;
   for (auto _ : state) {
-    prog.pc.display().render(frame);
+    prog.machine.display().render(frame);
     benchmark::DoNotOptimize(frame.pixels.data());
   }
   state.SetBytesProcessed(state.iterations() * 64000);

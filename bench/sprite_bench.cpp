@@ -47,8 +47,8 @@ std::vector<uint8_t> frame_pixels() {
 void BM_SprDraw(benchmark::State& state) {
   lib::Program prog;
   lib::ScrInit();
-  const pc::FarBuffer table = prog.pc.data().allocate(48);
-  const pc::FarBuffer data = *prog.pc.far_heap().allocate_zeroed(65534);
+  const pc::FarBuffer table = prog.machine.data().allocate(48);
+  const pc::FarBuffer data = *prog.machine.far_heap().allocate_zeroed(65534);
   lib::SprSetTable(table);
   lib::SprSetData(0, data);
   lib::FrameImage frame;
@@ -56,12 +56,12 @@ void BM_SprDraw(benchmark::State& state) {
   frame.height = kHeight;
   frame.pixels = frame_pixels();
   const std::vector<uint8_t> file = lib::encode_sprite_file({0, {frame}});
-  prog.pc.memory().write_block(data, std::span(file).subspan(lib::kFramePrefixBytes));
+  prog.machine.memory().write_block(data, std::span(file).subspan(lib::kFramePrefixBytes));
   const Placed at = placed(state.range(0));
   lib::SprSetFacing(0, at.mirrored ? 1 : 0);
   for (auto _ : state) {
     lib::SprDraw(0, 0, at.x, at.y);
-    benchmark::DoNotOptimize(prog.pc.vga().plane(0).data());
+    benchmark::DoNotOptimize(prog.machine.vga().plane(0).data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * at.visible_width * kHeight);

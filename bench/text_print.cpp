@@ -13,7 +13,7 @@ namespace {
 void print_line(benchmark::State& state, const char* utf8) {
   lib::Program prog;
   lib::ScrInit();
-  const pc::FarBuffer text = prog.pc.data().make_text(lib::utf8_to_johab(utf8).bytes);
+  const pc::FarBuffer text = prog.machine.data().make_text(lib::utf8_to_johab(utf8).bytes);
   for (auto _ : state) lib::TxtPrint(0, 0, 0xFF0F, text);
 }
 

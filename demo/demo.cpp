@@ -8,14 +8,10 @@
 
 namespace demo {
 
-namespace {
-pc::Machine& machine() { return lib::program().pc; }
-}  // namespace
-
 pc::FarBuffer Demo::text(std::string_view bytes) {
   auto found = strings_.find(bytes);
   if (found != strings_.end()) return found->second;
-  const pc::FarBuffer arg = machine().data().make_text(bytes);
+  const pc::FarBuffer arg = lib::machine().data().make_text(bytes);
   strings_.emplace(std::string(bytes), arg);
   return arg;
 }
@@ -29,26 +25,26 @@ pc::FarBuffer Demo::file_name(std::string_view name) {
 // A stop is reported on the standard error device, DOS handle 2.
 void Demo::stop(std::string_view message) {
   const std::string line = std::string(message) + "\r\n";
-  const pc::FarBuffer bytes = machine().data().allocate(static_cast<uint16_t>(line.size()));
-  machine().memory().write_block(bytes, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
+  const pc::FarBuffer bytes = lib::machine().data().allocate(static_cast<uint16_t>(line.size()));
+  lib::machine().memory().write_block(bytes, {reinterpret_cast<const uint8_t*>(line.data()), line.size()});
   pc::Registers r;
   r.set_ah(0x40);
   r.bx = 2;
   r.cx = static_cast<uint16_t>(line.size());
   r.ds = bytes.segment;
   r.dx = bytes.offset;
-  machine().int21(r);
+  lib::machine().int21(r);
 }
 
 void Demo::bell() {
   pc::Registers r;
   r.set_ah(0x06);
   r.set_dl(0x07);
-  machine().int21(r);
+  lib::machine().int21(r);
 }
 
 bool Demo::allocate_buffers() {
-  pc::FarHeap& heap = machine().far_heap();
+  pc::FarHeap& heap = lib::machine().far_heap();
   const auto palette0 = heap.allocate_zeroed(385 * 2);
   if (!palette0) return false;
   const auto palette1 = heap.allocate_zeroed(385 * 2);
@@ -67,20 +63,20 @@ bool Demo::allocate_buffers() {
 bool Demo::start_up() {
   pc::Registers r;
   r.set_ah(0x0F);
-  machine().int10(r);
+  lib::machine().int10(r);
   startup_mode_ = r.al();
-  frame_word_ = machine().data().allocate(2);
-  body_length_ = machine().data().allocate(4);
+  frame_word_ = lib::machine().data().allocate(2);
+  body_length_ = lib::machine().data().allocate(4);
   if (!allocate_buffers()) {
     stop("Out of memory");
     return false;
   }
   r = {};
   r.ax = 0x0013;
-  machine().int10(r);
+  lib::machine().int10(r);
   r = {};
   r.set_ah(0x0F);
-  machine().int10(r);
+  lib::machine().int10(r);
   if (r.al() != 0x13) {
     stop("Illegal function call");
     return false;
@@ -98,7 +94,7 @@ bool Demo::start_up() {
 void Demo::end_program() {
   pc::Registers r;
   r.ax = startup_mode_;  // AH = 0: set mode
-  machine().int10(r);
+  lib::machine().int10(r);
 }
 
 bool Demo::handle_key(std::string_view key) {
@@ -147,7 +143,7 @@ bool Demo::handle_key(std::string_view key) {
 int Demo::run() {
   if (!start_up()) return 1;
   for (;;) {
-    const std::string key = machine().read_key_text();
+    const std::string key = lib::machine().read_key_text();
     if (key.empty()) continue;
     if (observer_) observer_->on_key(key);
     if (!handle_key(key)) return 0;

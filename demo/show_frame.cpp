@@ -25,7 +25,7 @@ void Demo::ShowFrame(std::string_view name, int16_t x, int16_t y) {
     lib::FileRead(frame.value, frame_word_, 2);
     lib::FileRead(frame.value, body_length_, 4);
     // Only the low 16 bits of the length count, and never more than the sprite data buffer holds.
-    const uint16_t count = std::min(lib::program().pc.memory().read16(body_length_), kSpriteDataBytes);
+    const uint16_t count = std::min(lib::program().machine.memory().read16(body_length_), kSpriteDataBytes);
     lib::FileRead(frame.value, buffers_.sprite_data, count);
     lib::FileClose(frame.value);
   }

@@ -42,16 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lib::Program prog({.drive_c = drive()});
   lib::ScrInit();
   lib::ScrSetDrawPage(3);
-  for (unsigned p = 0; p < 4; ++p) prog.pc.vga().plane(p).fill(kUntouched);
-  const pc::FarBuffer area = *prog.pc.far_heap().allocate_zeroed(lib::kPaletteBytes + 2 * kGuard);
-  prog.pc.memory().fill(area, lib::kPaletteBytes + 2 * kGuard, kUntouched);
+  for (unsigned p = 0; p < 4; ++p) prog.machine.vga().plane(p).fill(kUntouched);
+  const pc::FarBuffer area = *prog.machine.far_heap().allocate_zeroed(lib::kPaletteBytes + 2 * kGuard);
+  prog.machine.memory().fill(area, lib::kPaletteBytes + 2 * kGuard, kUntouched);
   const pc::FarBuffer buffer0 = area.advanced(kGuard);
   lib::PalSetBuffers(buffer0, buffer0);
 
-  lib::ScrLoadPcx(prog.pc.data().make_name("FUZZ.PCX"));
+  lib::ScrLoadPcx(prog.machine.data().make_name("FUZZ.PCX"));
 
   for (unsigned p = 0; p < 4; ++p) {
-    const auto& plane = prog.pc.vga().plane(p);
+    const auto& plane = prog.machine.vga().plane(p);
     for (uint32_t i = 0; i < 0xC000; ++i) {
       if (plane[i] != kUntouched) std::abort();
     }
@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (uint16_t i = 0; i < kGuard; ++i) {
-    if (prog.pc.memory().read8(area.advanced(i)) != kUntouched) std::abort();
-    if (prog.pc.memory().read8(buffer0.advanced(lib::kPaletteBytes + i)) != kUntouched) std::abort();
+    if (prog.machine.memory().read8(area.advanced(i)) != kUntouched) std::abort();
+    if (prog.machine.memory().read8(buffer0.advanced(lib::kPaletteBytes + i)) != kUntouched) std::abort();
   }
   return 0;
 }

@@ -29,7 +29,7 @@ Runner::Runner(RunSettings settings) : window_(std::move(settings.window)) {
   session_ = std::make_unique<SessionHost>(window_.get(), parse_key_script(settings.keys), settings.trace);
   if (recorder_) session_->add_frame_listener([this](const pc::Frame& frame) { recorder_->add(frame); });
   program_ = std::make_unique<lib::Program>(config);
-  session_->attach(program_->pc, /*keep_last_picture=*/true);
+  session_->attach(program_->machine, /*keep_last_picture=*/true);
 }
 
 Runner::~Runner() {

@@ -42,7 +42,7 @@ class Runner {
   Runner& operator=(const Runner&) = delete;
 
   lib::Program& program() { return *program_; }
-  pc::Machine& machine() { return program_->pc; }
+  pc::Machine& machine() { return program_->machine; }
   // The host side of the run, which also watches a demo driver (demo::Observer).
   SessionHost& session() { return *session_; }
   bool windowed() const { return window_ != nullptr; }
@@ -55,7 +55,7 @@ class Runner {
   // Keys typed now into the PC's type-ahead buffer, as a key script; a full buffer drops a key with a beep.
   void type_keys(std::string_view script);
   // The last picture shown in graphics mode, as the display showed it; none before the first.
-  std::optional<pc::Frame> last_picture() const { return program_->pc.last_graphics_picture(); }
+  std::optional<pc::Frame> last_picture() const { return program_->machine.last_graphics_picture(); }
   // The last picture as a 320 by 200 PNG. Throws std::runtime_error when there is none.
   void write_screenshot(const std::filesystem::path& png) const;
 

@@ -21,12 +21,12 @@ constexpr size_t kLargestFrameFile = kFramePrefixBytes + kMaxSpriteSetBytes;
 
 pc::FarBuffer scratch() {
   Program& p = program();
-  if (!p.helpers.scratch) p.helpers.scratch = p.pc.data().allocate(kScratchBytes);
+  if (!p.helpers.scratch) p.helpers.scratch = p.machine.data().allocate(kScratchBytes);
   return *p.helpers.scratch;
 }
 
 pc::Registers dos(pc::Registers regs) {
-  program().pc.int21(regs);
+  program().machine.int21(regs);
   return regs;
 }
 
@@ -35,7 +35,7 @@ std::vector<uint8_t> read_whole_file(std::string_view name) {
   if (name.empty() || name.size() >= kScratchNameBytes || name.find('\0') != std::string_view::npos) {
     throw LoadError("'" + std::string(name) + "' is not a DOS file name");
   }
-  pc::Memory& memory = program().pc.memory();
+  pc::Memory& memory = program().machine.memory();
   const pc::FarBuffer name_bytes = scratch(), buffer = scratch().advanced(kScratchNameBytes);
   memory.write_block(name_bytes, {reinterpret_cast<const uint8_t*>(name.data()), name.size()});
   memory.write8(name_bytes.advanced(static_cast<uint16_t>(name.size())), 0);
@@ -80,13 +80,13 @@ pc::FarBuffer data_buffer_of(uint16_t set) {
                     std::to_string(kHelperSpriteSets) + " sets");
   }
   if (p.spr.table == SprState{}.table) {
-    const auto table = p.pc.far_heap().allocate_zeroed(kHelperSpriteSets * kSpriteEntryBytes);
+    const auto table = p.machine.far_heap().allocate_zeroed(kHelperSpriteSets * kSpriteEntryBytes);
     if (!table) throw LoadError("the far heap has no room for a sprite table");
     SprSetTable(*table);
     p.helpers.sprite_table = table;
   }
   if (SprGetData(set) == pc::FarBuffer{}) {
-    const auto data = p.pc.far_heap().allocate_zeroed(kMaxSpriteSetBytes);
+    const auto data = p.machine.far_heap().allocate_zeroed(kMaxSpriteSetBytes);
     if (!data) throw LoadError("the far heap has no room for the data of sprite set " + std::to_string(set));
     SprSetData(set, *data);
   }
@@ -105,16 +105,16 @@ uint16_t load_sprite_set(uint16_t set, std::string_view name) {
   }
   const pc::FarBuffer data = data_buffer_of(set);
   const size_t body_length = bytes[2] | bytes[3] << 8;  // decoding checked that the rest of the length is 0
-  program().pc.memory().write_block(data, std::span(bytes).subspan(kFramePrefixBytes, body_length));
+  program().machine.memory().write_block(data, std::span(bytes).subspan(kFramePrefixBytes, body_length));
   return static_cast<uint16_t>(frames);
 }
 
-FarBuffer text_arg(std::string_view utf8) { return program().pc.data().make_text(utf8_to_johab(utf8).bytes); }
+FarBuffer text_arg(std::string_view utf8) { return program().machine.data().make_text(utf8_to_johab(utf8).bytes); }
 
-FarBuffer name_arg(std::string_view name) { return program().pc.data().make_name(name); }
+FarBuffer name_arg(std::string_view name) { return program().machine.data().make_name(name); }
 
 pc::Frame shown_picture() {
-  pc::Machine& machine = program().pc;
+  pc::Machine& machine = program().machine;
   machine.wait_for_next_frame();
   pc::Frame frame;
   machine.display().render(frame);

@@ -9,7 +9,7 @@ namespace {
 thread_local Program* current = nullptr;
 }
 
-Program::Program(pc::MachineConfig config) : pc(std::move(config)), previous_(current) { current = this; }
+Program::Program(pc::MachineConfig config) : machine(std::move(config)), previous_(current) { current = this; }
 
 Program::~Program() { current = previous_; }
 

@@ -19,7 +19,7 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  pc::Machine pc;
+  pc::Machine machine;
   ScrState scr;
   SprState spr;
   LineState line;
@@ -33,5 +33,7 @@ class Program {
 
 // The program the library's flat functions work for.
 Program& program();
+// Its PC.
+inline pc::Machine& machine() { return program().machine; }
 
 }  // namespace lib

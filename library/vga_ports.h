@@ -6,22 +6,22 @@
 
 namespace lib {
 
-inline void write_indexed(pc::Machine& pc, uint16_t index_port, uint8_t index, uint8_t value) {
-  pc.out8(index_port, index);
-  pc.out8(static_cast<uint16_t>(index_port + 1), value);
+inline void write_indexed(pc::Machine& machine, uint16_t index_port, uint8_t index, uint8_t value) {
+  machine.out8(index_port, index);
+  machine.out8(static_cast<uint16_t>(index_port + 1), value);
 }
 
-inline uint8_t read_indexed(pc::Machine& pc, uint16_t index_port, uint8_t index) {
-  pc.out8(index_port, index);
-  return pc.in8(static_cast<uint16_t>(index_port + 1));
+inline uint8_t read_indexed(pc::Machine& machine, uint16_t index_port, uint8_t index) {
+  machine.out8(index_port, index);
+  return machine.in8(static_cast<uint16_t>(index_port + 1));
 }
 
-inline void set_map_mask(pc::Machine& pc, uint8_t mask) {
-  write_indexed(pc, pc::ports::kSequencerIndex, pc::Sequencer::kMapMask, mask);
+inline void set_map_mask(pc::Machine& machine, uint8_t mask) {
+  write_indexed(machine, pc::ports::kSequencerIndex, pc::Sequencer::kMapMask, mask);
 }
 
-inline void set_read_map(pc::Machine& pc, uint8_t plane) {
-  write_indexed(pc, pc::ports::kGraphicsIndex, pc::GraphicsController::kReadMapSelect, plane);
+inline void set_read_map(pc::Machine& machine, uint8_t plane) {
+  write_indexed(machine, pc::ports::kGraphicsIndex, pc::GraphicsController::kReadMapSelect, plane);
 }
 
 }  // namespace lib

@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint16_t kFoundAttributeOffset = 21, kFoundNameOffset = 30, kFoundNameBytes = 13;
 
-pc::Machine& machine() { return program().pc; }
-
 pc::Registers dos_call(pc::Registers regs) {
   machine().int21(regs);
   return regs;

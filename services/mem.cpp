@@ -6,7 +6,7 @@
 namespace lib {
 
 namespace {
-pc::Memory& memory() { return program().pc.memory(); }
+pc::Memory& memory() { return program().machine.memory(); }
 }
 
 TextBytes text_bytes(pc::FarBuffer text) {

@@ -17,7 +17,7 @@ void dac_block(uint16_t service, pc::FarBuffer table) {
   regs.cx = 256;
   regs.es = table.segment;
   regs.dx = table.offset;
-  program().pc.int10(regs);
+  program().machine.int10(regs);
 }
 
 // The sum is taken modulo 256 and read as signed, so a component above 127 that delta pushes past
@@ -41,7 +41,7 @@ void PalCapture(uint16_t n) { dac_block(0x1017, palette_buffer(n)); }
 // out as the routine's own loop leaves them.
 void PalShift(int16_t delta) {
   const auto limited = static_cast<int16_t>(std::clamp<int16_t>(delta, -63, 63));
-  pc::Memory& memory = program().pc.memory();
+  pc::Memory& memory = program().machine.memory();
   const pc::FarBuffer from = palette_buffer(0), to = palette_buffer(1);
   for (uint16_t i = 0; i < kPaletteBytes; ++i) memory.write8(to.advanced(i), shifted(memory.read8(from.advanced(i)), limited));
 }

@@ -18,8 +18,6 @@ namespace {
 constexpr uint16_t kPcxHeaderBytes = 128;
 constexpr uint32_t kPicturePixels = 64000;
 
-pc::Machine& machine() { return program().pc; }
-
 pc::FarBuffer draw_page_start() { return {program().scr.video_segment, program().scr.draw_offset}; }
 
 pc::Registers dos_call(pc::Registers regs) {
@@ -123,31 +121,31 @@ void read_pcx_palette(ByteReader& reader) {
 }  // namespace
 
 void ScrSaveFile(pc::FarBuffer name) {
-  pc::Machine& pc = machine();
+  pc::Machine& machine = lib::machine();
   if (const auto handle = create_or_open(0x3C00, name)) {
     transfer_all(0x40, *handle, palette_buffer(0), kPaletteBytes);
-    pc.out8(pc::ports::kGraphicsIndex, pc::GraphicsController::kReadMapSelect);
+    machine.out8(pc::ports::kGraphicsIndex, pc::GraphicsController::kReadMapSelect);
     for (uint8_t plane = 0; plane < 4; ++plane) {
-      pc.out8(pc::ports::kGraphicsData, plane);
+      machine.out8(pc::ports::kGraphicsData, plane);
       if (!transfer_all(0x40, *handle, draw_page_start(), kPageBytes)) break;
     }
     close(*handle);
   }
-  set_map_mask(pc, 0x0F);
+  set_map_mask(machine, 0x0F);
 }
 
 void ScrLoadFile(pc::FarBuffer name) {
-  pc::Machine& pc = machine();
+  pc::Machine& machine = lib::machine();
   if (const auto handle = create_or_open(0x3D00, name)) {
     transfer_all(0x3F, *handle, palette_buffer(0), kPaletteBytes);
-    pc.out8(pc::ports::kSequencerIndex, pc::Sequencer::kMapMask);
+    machine.out8(pc::ports::kSequencerIndex, pc::Sequencer::kMapMask);
     for (uint8_t plane = 0; plane < 4; ++plane) {
-      pc.out8(pc::ports::kSequencerData, static_cast<uint8_t>(1u << plane));
+      machine.out8(pc::ports::kSequencerData, static_cast<uint8_t>(1u << plane));
       if (!transfer_all(0x3F, *handle, draw_page_start(), kPageBytes)) break;
     }
     close(*handle);
   }
-  set_map_mask(pc, 0x0F);
+  set_map_mask(machine, 0x0F);
 }
 
 void ScrLoadPcx(pc::FarBuffer name) {

@@ -66,7 +66,7 @@ void TxtPlot(int16_t x, int16_t y) { ScrPlot(x, y, program().txt.colour); }
 void TxtPrint(int16_t x, int16_t y, uint16_t colour, pc::FarBuffer text) {
   Program& p = program();
   p.txt = TxtState{x, y, colour};
-  pc::Memory& memory = p.pc.memory();
+  pc::Memory& memory = p.machine.memory();
   const uint16_t length = memory.read16(text);
   const pc::FarBuffer bytes{text.segment, memory.read16(text.advanced(2))};
   auto byte_at = [&](uint16_t position) { return memory.read8(bytes.advanced(static_cast<uint16_t>(position - 1))); };

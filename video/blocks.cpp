@@ -83,7 +83,7 @@ void ScrPutBlock(int16_t x, int16_t y, pc::FarBuffer source, int16_t width, int1
 }
 
 void ScrGetBlock(int16_t x1, int16_t y1, int16_t x2, int16_t y2, pc::FarBuffer destination) {
-  pc::Memory& memory = program().pc.memory();
+  pc::Memory& memory = program().machine.memory();
   for_each_in_box(x1, y1, x2, y2, [&](int16_t x, int16_t y) {
     memory.write8(destination, static_cast<uint8_t>(ScrPoint(x, y)));
     destination = destination.advanced(1);

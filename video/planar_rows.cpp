@@ -34,7 +34,7 @@ bool reaches_video_window(pc::FarBuffer start, uint32_t count) {
 // A store straight into a plane is what a CPU write does only in the unchained mode, outside write mode 1
 // (which stores the latches), and with the window at its usual segment.
 bool stores_reach_planes(Program& program) {
-  const pc::Vga& vga = program.pc.vga();
+  const pc::Vga& vga = program.machine.vga();
   return program.scr.video_segment == kVideoSegment && !vga.sequencer().chain4() &&
          vga.graphics().write_mode() != pc::WriteMode::kLatches;
 }
@@ -44,15 +44,15 @@ uint16_t lowest_source_offset(const PlanarRows& rows, uint16_t row_start) {
   return static_cast<uint16_t>(row_start - (rows.width - 1u));
 }
 
-void per_pixel_row(pc::Machine& pc, const PlanarRows& rows, uint16_t video_segment, Cursor& at) {
+void per_pixel_row(pc::Machine& machine, const PlanarRows& rows, uint16_t video_segment, Cursor& at) {
   const uint16_t source_advance = rows.direction == SourceDirection::kRightwards ? 1 : 0xFFFF;
   uint8_t mask = row_mask(rows.plane, 0);
   for (uint32_t i = 0; i < rows.width; ++i) {
-    pc.out8(pc::ports::kSequencerData, mask);
-    const uint8_t byte = pc.memory().read8({rows.source.segment, at.source});
+    machine.out8(pc::ports::kSequencerData, mask);
+    const uint8_t byte = machine.memory().read8({rows.source.segment, at.source});
     at.source = static_cast<uint16_t>(at.source + source_advance);
     if (byte != 255 || rows.transparency == Transparency::kStoreEvery) {
-      pc.memory().write8({video_segment, at.address}, byte);
+      machine.memory().write8({video_segment, at.address}, byte);
     }
     const bool leaves_top = (mask & 0x80) != 0;
     mask = static_cast<uint8_t>((mask << 1) | (mask >> 7));
@@ -87,25 +87,25 @@ void store_lanes(pc::Vga& vga, uint8_t first_plane, uint16_t address, uint32_t w
 }
 
 template <Transparency kTransparency>
-void bulk_row_as(pc::Machine& pc, const PlanarRows& rows, Cursor& at, std::span<uint8_t> row) {
+void bulk_row_as(pc::Machine& machine, const PlanarRows& rows, Cursor& at, std::span<uint8_t> row) {
   const uint32_t width = rows.width;
-  pc.memory().read_block({rows.source.segment, lowest_source_offset(rows, at.source)}, row);
+  machine.memory().read_block({rows.source.segment, lowest_source_offset(rows, at.source)}, row);
   if (rows.direction == SourceDirection::kRightwards) {
-    store_lanes<kTransparency>(pc.vga(), rows.plane, at.address, width, [&](uint32_t i) { return row[i]; });
+    store_lanes<kTransparency>(machine.vga(), rows.plane, at.address, width, [&](uint32_t i) { return row[i]; });
     at.source = static_cast<uint16_t>(at.source + width);
   } else {
-    store_lanes<kTransparency>(pc.vga(), rows.plane, at.address, width,
+    store_lanes<kTransparency>(machine.vga(), rows.plane, at.address, width,
                                [&](uint32_t i) { return row[width - 1 - i]; });
     at.source = static_cast<uint16_t>(at.source - width);
   }
   at.address = static_cast<uint16_t>(at.address + ((rows.plane + width) >> 2));
 }
 
-void bulk_row(pc::Machine& pc, const PlanarRows& rows, Cursor& at, std::span<uint8_t> row) {
+void bulk_row(pc::Machine& machine, const PlanarRows& rows, Cursor& at, std::span<uint8_t> row) {
   if (rows.transparency == Transparency::kSkip255) {
-    bulk_row_as<Transparency::kSkip255>(pc, rows, at, row);
+    bulk_row_as<Transparency::kSkip255>(machine, rows, at, row);
   } else {
-    bulk_row_as<Transparency::kStoreEvery>(pc, rows, at, row);
+    bulk_row_as<Transparency::kStoreEvery>(machine, rows, at, row);
   }
 }
 
@@ -113,8 +113,8 @@ void bulk_row(pc::Machine& pc, const PlanarRows& rows, Cursor& at, std::span<uin
 
 void draw_planar_rows(Program& program, const PlanarRows& rows, RowPath path) {
   if (rows.width == 0 || rows.height == 0) return;
-  pc::Machine& pc = program.pc;
-  pc.out8(pc::ports::kSequencerIndex, pc::Sequencer::kMapMask);
+  pc::Machine& machine = program.machine;
+  machine.out8(pc::ports::kSequencerIndex, pc::Sequencer::kMapMask);
   const bool bulk = path == RowPath::kBulk && stores_reach_planes(program);
   std::vector<uint8_t> row(bulk ? rows.width : 0);
   Cursor at{rows.source.offset, rows.address};
@@ -122,16 +122,16 @@ void draw_planar_rows(Program& program, const PlanarRows& rows, RowPath path) {
   for (uint32_t r = 0; r < rows.height; ++r) {
     const pc::FarBuffer lowest{rows.source.segment, lowest_source_offset(rows, at.source)};
     if (bulk && !reaches_video_window(lowest, rows.width)) {
-      bulk_row(pc, rows, at, row);
+      bulk_row(machine, rows, at, row);
       mask_behind = true;
     } else {
-      per_pixel_row(pc, rows, program.scr.video_segment, at);
+      per_pixel_row(machine, rows, program.scr.video_segment, at);
       mask_behind = false;
     }
     at.address = static_cast<uint16_t>(at.address + rows.destination_step);
     at.source = static_cast<uint16_t>(at.source + rows.source_step);
   }
-  if (mask_behind) pc.out8(pc::ports::kSequencerData, row_mask(rows.plane, static_cast<uint16_t>(rows.width - 1)));
+  if (mask_behind) machine.out8(pc::ports::kSequencerData, row_mask(rows.plane, static_cast<uint16_t>(rows.width - 1)));
 }
 
 }  // namespace lib

@@ -23,7 +23,7 @@ struct FrameHeader {
   uint16_t natural_facing;
 };
 
-pc::Memory& memory() { return program().pc.memory(); }
+pc::Memory& memory() { return program().machine.memory(); }
 
 pc::FarBuffer entry_of(uint16_t set) {
   return program().spr.table.advanced(static_cast<uint16_t>(set * kEntryBytes));

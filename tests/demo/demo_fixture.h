@@ -82,7 +82,7 @@ class Recorder : public pc::HostSeam, public demo::Observer {
     frames.push_back({std::string(file), x, y, draw, show});
     const auto found = typed_during.find(frames.size());
     if (found != typed_during.end())
-      for (uint16_t k : found->second) lib::program().pc.type_key(k);
+      for (uint16_t k : found->second) lib::program().machine.type_key(k);
     if (after_frame) after_frame(frames.back());
   }
 };
@@ -127,7 +127,7 @@ class DemoFixture : public ::testing::Test {
     driver.reset();
     prog.reset();  // programs nest like scopes: the old one goes before the new one comes
     prog = std::make_unique<lib::Program>(pc::MachineConfig{.flip_interval = 0, .drive_c = dir});
-    prog->pc.set_host(&host);
+    prog->machine.set_host(&host);
     driver = std::make_unique<demo::Demo>(&host);
     ASSERT_TRUE(driver->start_up());
     host.frames.clear();
@@ -137,7 +137,7 @@ class DemoFixture : public ::testing::Test {
     driver.reset();
     prog.reset();
     prog = std::make_unique<lib::Program>(pc::MachineConfig{.flip_interval = 0, .drive_c = dir});
-    prog->pc.set_host(&host);
+    prog->machine.set_host(&host);
     for (char c : keys) host.script.push_back(pc::character_keystroke(c));
     driver = std::make_unique<demo::Demo>(&host);
     try {
@@ -149,7 +149,7 @@ class DemoFixture : public ::testing::Test {
 
   uint16_t lib_draw_page() const { return prog->scr.draw_page; }
   uint8_t pixel(unsigned page, int x, int y) {
-    return prog->pc.vga().plane(x & 3)[(page * 0x4000 + y * 80 + x / 4) & 0xFFFF];
+    return prog->machine.vga().plane(x & 3)[(page * 0x4000 + y * 80 + x / 4) & 0xFFFF];
   }
   // Every pixel of a page, for comparing pages with each other.
   std::vector<uint8_t> page(unsigned n) {

@@ -124,12 +124,12 @@ TEST_F(DemoFixture, KeysTypedDuringAMovePlayAfterItInOrderAndQEndsLast) {
   EXPECT_EQ(host.frames[8].file, "ZDSTAND.MCS");
   EXPECT_EQ(host.frames[9].file, "ZDPUNCH1.MCS");
   EXPECT_EQ(host.keys, (std::vector<std::string>{"9", "7", "q"}));
-  EXPECT_EQ(prog->pc.video_mode(), pc::Machine::kStartupVideoMode);
+  EXPECT_EQ(prog->machine.video_mode(), pc::Machine::kStartupVideoMode);
 }
 
 TEST_F(DemoFixture, CapitalQEndsTheProgramWithStatusZero) {
   EXPECT_EQ(run_with_keys("Q"), 0);
-  EXPECT_EQ(prog->pc.video_mode(), 0x03);
+  EXPECT_EQ(prog->machine.video_mode(), 0x03);
 }
 
 TEST_F(DemoFixture, StopsAreReportedOnStandardErrorBeforeAnythingIsDrawn) {
@@ -144,11 +144,11 @@ TEST_F(DemoFixture, StopsAreReportedOnStandardErrorBeforeAnythingIsDrawn) {
     driver.reset();
     prog.reset();
     prog = std::make_unique<lib::Program>(c.config);
-    prog->pc.set_host(&host);
+    prog->machine.set_host(&host);
     driver = std::make_unique<demo::Demo>(&host);
     EXPECT_EQ(driver->run(), 1);
     EXPECT_EQ(host.errors, c.message);
-    EXPECT_EQ(prog->pc.video_mode(), 0x03);
+    EXPECT_EQ(prog->machine.video_mode(), 0x03);
     EXPECT_TRUE(host.frames.empty());
   }
 }

@@ -20,7 +20,7 @@ size_t count_of(const std::vector<uint8_t>& page, uint8_t colour) {
 TEST_F(DemoFixture, StartUpShowsTheTitleAndTheFighterOnPageZero) {
   start();
   EXPECT_EQ(prog->scr.show_page, 0);
-  EXPECT_EQ(prog->pc.vga().crtc().start_address_high(), 0x00);
+  EXPECT_EQ(prog->machine.vga().crtc().start_address_high(), 0x00);
   EXPECT_TRUE(holds_only(page(1), 0));
   EXPECT_TRUE(holds_only(page(2), 0));
   const std::vector<uint8_t> shown = page(0);
@@ -29,7 +29,7 @@ TEST_F(DemoFixture, StartUpShowsTheTitleAndTheFighterOnPageZero) {
   EXPECT_EQ(pixel(0, 10, 60), colour_of("ZDSTAND.MCS"));
   EXPECT_EQ(pixel(0, 12, 61), colour_of("ZDSTAND.MCS"));
   // The DAC holds the palette file, not the mode set's colours.
-  EXPECT_EQ(prog->pc.vga().dac().colour(1), (pc::DacColour{15, 20, 25}));
+  EXPECT_EQ(prog->machine.vga().dac().colour(1), (pc::DacColour{15, 20, 25}));
 }
 
 TEST_F(DemoFixture, TheFirstMoveClearsTheTitleFromEveryPage) {
@@ -104,7 +104,7 @@ TEST_F(Projectile, AfterALowPunchItLeavesATrail) {
 TEST_F(DemoFixture, MissingPaletteLeavesTheScreenBlackAndAnEmptyFileBehind) {
   std::filesystem::remove(dir / "ZELPAL.MCC");
   start();
-  for (int i = 0; i < 256; ++i) ASSERT_EQ(prog->pc.vga().dac().colour(static_cast<uint8_t>(i)), pc::DacColour{});
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(prog->machine.vga().dac().colour(static_cast<uint8_t>(i)), pc::DacColour{});
   ASSERT_TRUE(std::filesystem::exists(dir / "ZELPAL.MCC"));
   EXPECT_EQ(std::filesystem::file_size(dir / "ZELPAL.MCC"), 0u);
 }
@@ -140,8 +140,8 @@ TEST_F(DemoFixture, ABodyLongerThanTheBufferReadsOnlyWhatFits) {
   start();
   const pc::FarBuffer data = driver->buffers().sprite_data;
   driver->ShowFrame("BIG.MCS", 0, 0);
-  EXPECT_EQ(prog->pc.memory().read8(data.advanced(65533)), 0x44);
-  EXPECT_EQ(prog->pc.memory().read8(data.advanced(65534)), 0x00);
+  EXPECT_EQ(prog->machine.memory().read8(data.advanced(65533)), 0x44);
+  EXPECT_EQ(prog->machine.memory().read8(data.advanced(65534)), 0x00);
 }
 
 TEST_F(DemoFixture, WhenNoFileCanBeOpenedNothingIsReadThroughAnErrorCode) {
@@ -149,15 +149,15 @@ TEST_F(DemoFixture, WhenNoFileCanBeOpenedNothingIsReadThroughAnErrorCode) {
   // Fill the handle table with open files; the next open and create both fail with "too many open files".
   std::vector<uint16_t> handles;
   for (int i = 0; i < 40; ++i) {
-    const auto result = lib::file_open_result(prog->pc.data().make_name("F" + std::to_string(i) + ".DAT"), 2);
+    const auto result = lib::file_open_result(prog->machine.data().make_name("F" + std::to_string(i) + ".DAT"), 2);
     if (!result.opened) break;
     handles.push_back(result.value);
   }
   ASSERT_FALSE(handles.empty());
   const pc::FarBuffer data = driver->buffers().sprite_data;
-  const uint8_t before = prog->pc.memory().read8(data);
+  const uint8_t before = prog->machine.memory().read8(data);
   driver->ShowFrame("ZDKICK1.MCS", 30, 60);
-  EXPECT_EQ(prog->pc.memory().read8(data), before);
+  EXPECT_EQ(prog->machine.memory().read8(data), before);
   for (uint16_t h : handles) EXPECT_EQ(lib::FileSeekRel(h, 0), 0u) << "handle " << h;
 }
 

@@ -27,7 +27,7 @@ int colour_per_key() {
   lib::ScrSetDrawPage(1);
   lib::ScrSetShowPage(0);
   for (;;) {
-    const std::string key = lib::program().pc.read_key_text();
+    const std::string key = lib::program().machine.read_key_text();
     if (key.empty()) continue;
     if (key == "x") return 3;
     lib::ScrClear(static_cast<uint16_t>(key[0] - '0'));

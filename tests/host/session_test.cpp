@@ -59,19 +59,19 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
 TEST(HeadlessPicture, PixelsAndPaletteReachThePngAsDrawn) {
   lib::Program prog;
   host::SessionHost session(nullptr, {}, "");
-  session.attach(prog.pc);
+  session.attach(prog.machine);
   lib::ScrInit();
   lib::ScrSetDrawPage(1);
   lib::ScrClear(4);
   lib::ScrPlot(0, 0, 9);
   lib::ScrPlot(319, 199, 10);
   lib::ScrPlot(5, 7, 9);
-  prog.pc.vga().dac().set_colour(4, {0, 0, 42});
-  prog.pc.vga().dac().set_colour(9, {63, 0, 0});
-  prog.pc.vga().dac().set_colour(10, {21, 63, 1});
+  prog.machine.vga().dac().set_colour(4, {0, 0, 42});
+  prog.machine.vga().dac().set_colour(9, {63, 0, 0});
+  prog.machine.vga().dac().set_colour(10, {21, 63, 1});
   lib::ScrSetShowPage(1);
-  prog.pc.wait_for_next_frame();
-  const std::optional<pc::Frame> picture = prog.pc.last_graphics_picture();
+  prog.machine.wait_for_next_frame();
+  const std::optional<pc::Frame> picture = prog.machine.last_graphics_picture();
   ASSERT_TRUE(picture);
 
   const auto path = std::filesystem::temp_directory_path() / ("korvath-picture-" + std::to_string(::getpid()) + ".png");

@@ -88,13 +88,13 @@ TEST_F(HelpersTest, ASetOutsideTheTableItMadeIsRefused) {
 TEST_F(HelpersTest, TextArgHoldsTheTextInTheSystemsEncoding) {
   const std::string johab = lib::utf8_to_johab("Hi 한").bytes;
   const pc::FarBuffer text = lib::text_arg("Hi 한");
-  const uint16_t length = pc().memory().read16(text);
-  const pc::FarBuffer bytes{text.segment, pc().memory().read16(text.advanced(2))};
+  const uint16_t length = machine().memory().read16(text);
+  const pc::FarBuffer bytes{text.segment, machine().memory().read16(text.advanced(2))};
   EXPECT_EQ(length, johab.size());
   EXPECT_EQ(bytes_at(bytes, length), johab);
 
   const pc::FarBuffer name = lib::name_arg("A.TXT");
-  EXPECT_EQ(pc().memory().read16(name), 6);
+  EXPECT_EQ(machine().memory().read16(name), 6);
 }
 
 TEST_F(HelpersTest, ShownPictureIsThePageJustFlippedIntoView) {

@@ -34,16 +34,16 @@ class DriveTest : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
   }
-  pc::Machine& pc() { return prog.pc; }
-  pc::FarBuffer name(std::string_view text) { return prog.pc.data().make_name(text); }
-  pc::FarBuffer block(uint32_t bytes) { return *prog.pc.far_heap().allocate_zeroed(bytes); }
+  pc::Machine& machine() { return prog.machine; }
+  pc::FarBuffer name(std::string_view text) { return prog.machine.data().make_name(text); }
+  pc::FarBuffer block(uint32_t bytes) { return *prog.machine.far_heap().allocate_zeroed(bytes); }
   std::string bytes_at(pc::FarBuffer at, uint16_t count) {
     std::string out(count, '\0');
-    prog.pc.memory().read_block(at, {reinterpret_cast<uint8_t*>(out.data()), out.size()});
+    prog.machine.memory().read_block(at, {reinterpret_cast<uint8_t*>(out.data()), out.size()});
     return out;
   }
   void put_bytes(pc::FarBuffer at, std::string_view bytes) {
-    prog.pc.memory().write_block(at, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    prog.machine.memory().write_block(at, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   }
 
   std::filesystem::path root = make_temp_directory();

@@ -60,8 +60,8 @@ TEST_F(FileTest, OpenHandsBackTheCreatesErrorCode) {
 TEST_F(FileTest, ANameWithoutItsZeroByteIsReadNoFurtherThanItsLength) {
   // "AB" and then, right behind the text in memory, "C.TXT" and a zero: a name a reader that ran on
   // past the length would find.
-  const pc::FarBuffer text = pc().data().make_text("AB");
-  const pc::FarBuffer after = pc().data().allocate(6);
+  const pc::FarBuffer text = machine().data().make_text("AB");
+  const pc::FarBuffer after = machine().data().allocate(6);
   ASSERT_EQ(after.offset, lib::text_bytes(text).bytes.offset + 2);
   put_bytes(after, std::string("C.TXT\0", 6));
   const lib::FileOpenResult r = lib::file_open_result(text, 0);
@@ -121,7 +121,7 @@ class FindTest : public FileTest {
     std::filesystem::create_directory(root / "FRAMES.MCS");
   }
   std::string found(uint16_t length) {
-    const pc::FarBuffer text = pc().data().make_text(std::string(length, '#'));
+    const pc::FarBuffer text = machine().data().make_text(std::string(length, '#'));
     lib::FileFoundName(text);
     return bytes_at(lib::text_bytes(text).bytes, length);
   }
@@ -152,8 +152,8 @@ TEST_F(FindTest, FoundNameIsPaddedWithBlanksOrCut) {
   EXPECT_EQ(found(3), "AB.");
   EXPECT_EQ(found(20), "AB.C                ");
   // An empty text changes nothing, not even the byte where its bytes would start.
-  const pc::FarBuffer empty = pc().data().make_text("");
-  const pc::FarBuffer behind = pc().data().allocate(4);
+  const pc::FarBuffer empty = machine().data().make_text("");
+  const pc::FarBuffer behind = machine().data().allocate(4);
   put_bytes(behind, "keep");
   lib::FileFoundName(empty);
   EXPECT_EQ(bytes_at(behind, 4), "keep");
@@ -166,17 +166,17 @@ TEST_F(FindTest, TheTransferAreaCanBeTheCallersOwn) {
   EXPECT_EQ(lib::FileGetDta(), area.to_u32());
   ASSERT_EQ(lib::FileFindFirst(name("NOTE.TXT"), 0), 0);
   EXPECT_EQ(bytes_at(area.advanced(30), 9), std::string("NOTE.TXT\0", 9));
-  pc().memory().write8(area.advanced(21), 0x07);
+  machine().memory().write8(area.advanced(21), 0x07);
   EXPECT_EQ(lib::FileFoundAttr(), 0x07) << "read from the area, whatever it holds";
 }
 
 TEST_F(FileTest, CurrentDriveAndDirectory) {
   EXPECT_EQ(lib::FileGetDrive(), 2);
   const pc::FarBuffer buffer = block(64);
-  pc().memory().fill(buffer, 64, 0xAA);
+  machine().memory().fill(buffer, 64, 0xAA);
   EXPECT_NE(lib::FileGetDir(0, buffer), 15);
-  EXPECT_EQ(pc().memory().read8(buffer), 0);
-  EXPECT_EQ(pc().memory().read8(buffer.advanced(1)), 0xAA);
+  EXPECT_EQ(machine().memory().read8(buffer), 0);
+  EXPECT_EQ(machine().memory().read8(buffer.advanced(1)), 0xAA);
   EXPECT_NE(lib::FileGetDir(3, buffer), 15);
   EXPECT_NE(lib::FileGetDir(0x0103, buffer), 15) << "only the low byte names the drive";
   EXPECT_EQ(lib::FileGetDir(2, buffer), 15);

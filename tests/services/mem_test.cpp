@@ -11,7 +11,7 @@ using pc::FarBuffer;
 
 struct Mem : ::testing::Test {
   Program prog;
-  pc::Memory& memory = prog.pc.memory();
+  pc::Memory& memory = prog.machine.memory();
   void put(FarBuffer at, std::initializer_list<uint8_t> bytes) {
     for (uint8_t b : bytes) {
       memory.write8(at, b);
@@ -26,7 +26,7 @@ TEST_F(Mem, AddressesAndTheirHalves) {
   EXPECT_EQ(MemHiWord(far), 0x1000);
   EXPECT_EQ(MemLoWord(far), 0x0010);
   EXPECT_EQ(MemVarPtr({0x1234, 0x0042}), 0x12340042u);
-  const FarBuffer text = prog.pc.data().make_text("hello");
+  const FarBuffer text = prog.machine.data().make_text("hello");
   const FarBuffer bytes = FarBuffer::from_u32(MemStrPtr(text));
   EXPECT_EQ(bytes.segment, text.segment);
   EXPECT_EQ(memory.read8(bytes.advanced(1)), 'e');
@@ -73,7 +73,7 @@ TEST_F(Mem, MoveIsSafeForOverlapInBothDirections) {
 
 TEST_F(Mem, MoveBetweenTwoNamesOfOneAddressWritesNothing) {
   // Unchained video memory makes a write visible: the byte read from plane 0 would land in all four planes.
-  pc::Vga& vga = prog.pc.vga();
+  pc::Vga& vga = prog.machine.vga();
   vga.sequencer().select(0x04);
   vga.sequencer().write(0x06);
   for (unsigned p = 0; p < 4; ++p) vga.plane(p)[0x10] = static_cast<uint8_t>(p + 1);
@@ -86,7 +86,7 @@ TEST_F(Mem, MoveBetweenTwoNamesOfOneAddressWritesNothing) {
 }
 
 TEST_F(Mem, CopiesToAndFromTextBytes) {
-  const FarBuffer text = prog.pc.data().make_text("abcd");
+  const FarBuffer text = prog.machine.data().make_text("abcd");
   const FarBuffer area{0x3000, 0x0200};
   MemFromStr(area, text);
   EXPECT_EQ(memory.read8(area.advanced(3)), 'd');
@@ -94,7 +94,7 @@ TEST_F(Mem, CopiesToAndFromTextBytes) {
   MemToStr(area, text);
   EXPECT_EQ(memory.read8(FarBuffer::from_u32(MemStrPtr(text)).advanced(3)), 'Z');
   EXPECT_EQ(memory.read8(FarBuffer::from_u32(MemStrPtr(text)).advanced(4)), 0);  // nothing past the length
-  const FarBuffer empty = prog.pc.data().make_text("");
+  const FarBuffer empty = prog.machine.data().make_text("");
   put(area, {7});
   MemFromStr(area, empty);
   EXPECT_EQ(memory.read8(area), 7);

@@ -17,19 +17,19 @@ class PalTest : public testing_drive::DriveTest {
  protected:
   PalTest() {
     lib::PalSetBuffers(buffer0, buffer1);
-    for (uint16_t i = 0; i < lib::kPaletteBytes; ++i) pc().memory().write8(buffer0.advanced(i), loaded(i));
+    for (uint16_t i = 0; i < lib::kPaletteBytes; ++i) machine().memory().write8(buffer0.advanced(i), loaded(i));
   }
   static uint8_t loaded(uint16_t i) { return static_cast<uint8_t>((i * 7 + i / 3) % 64); }
   std::vector<uint8_t> contents(pc::FarBuffer buffer) {
     std::vector<uint8_t> bytes(lib::kPaletteBytes);
-    pc().memory().read_block(buffer, bytes);
+    machine().memory().read_block(buffer, bytes);
     return bytes;
   }
   std::vector<uint8_t> shifted(int16_t delta) {
     lib::PalShift(delta);
     return contents(buffer1);
   }
-  pc::DacColour dac(uint8_t i) { return pc().vga().dac().colour(i); }
+  pc::DacColour dac(uint8_t i) { return machine().vga().dac().colour(i); }
 
   pc::FarBuffer buffer0 = block(lib::kPaletteBytes);
   pc::FarBuffer buffer1 = block(lib::kPaletteBytes);
@@ -48,9 +48,9 @@ TEST_F(PalTest, ShiftAddsAndClampsEachComponent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << int{c.component} << " + " << c.delta);
-    pc().memory().write8(buffer0.advanced(100), c.component);
+    machine().memory().write8(buffer0.advanced(100), c.component);
     EXPECT_EQ(shifted(c.delta)[100], c.result);
-    EXPECT_EQ(pc().memory().read8(buffer0.advanced(100)), c.component) << "buffer 0 stays as loaded";
+    EXPECT_EQ(machine().memory().read8(buffer0.advanced(100)), c.component) << "buffer 0 stays as loaded";
   }
 }
 
@@ -74,17 +74,17 @@ TEST_F(PalTest, ApplyLoadsTheDacAndCaptureReadsItBack) {
   lib::PalShift(-20);
   lib::PalApply(1);
   EXPECT_EQ(dac(255).red, std::max(0, loaded(765) - 20));
-  const auto shown = pc().vga().dac().colours();
+  const auto shown = machine().vga().dac().colours();
   lib::PalCapture(0);
   EXPECT_EQ(contents(buffer0), contents(buffer1));
   lib::PalCapture(1);
   lib::PalApply(1);
-  EXPECT_EQ(pc().vga().dac().colours(), shown);
+  EXPECT_EQ(machine().vga().dac().colours(), shown);
 }
 
 TEST_F(PalTest, ApplyKeepsTheLowSixBitsOfEachByte) {
-  pc().memory().write8(buffer0, 0xFF);
-  pc().memory().write8(buffer0.advanced(1), 0x40);
+  machine().memory().write8(buffer0, 0xFF);
+  machine().memory().write8(buffer0.advanced(1), 0x40);
   lib::PalApply(0);
   EXPECT_EQ(dac(0), (pc::DacColour{63, 0, loaded(2)}));
 }

@@ -28,11 +28,11 @@ class ScreenFileTest : public testing_drive::DriveTest {
 
   ScreenFileTest() {
     lib::ScrInit();
-    pc().memory().fill(palette_area, lib::kPaletteBytes + 2 * kGuard, 0x5D);
+    machine().memory().fill(palette_area, lib::kPaletteBytes + 2 * kGuard, 0x5D);
     lib::PalSetBuffers(buffer0, buffer1);
   }
 
-  pc::Vga& vga() { return pc().vga(); }
+  pc::Vga& vga() { return machine().vga(); }
   uint16_t draw_offset() const { return prog.scr.draw_offset; }
   // Every byte of every plane, each plane set apart by its own pattern.
   void fill_planes(uint8_t seed) {
@@ -43,12 +43,12 @@ class ScreenFileTest : public testing_drive::DriveTest {
   std::array<pc::Vga::Plane, 4> planes() { return {vga().plane(0), vga().plane(1), vga().plane(2), vga().plane(3)}; }
   std::vector<uint8_t> palette() {
     std::vector<uint8_t> bytes(lib::kPaletteBytes);
-    pc().memory().read_block(buffer0, bytes);
+    machine().memory().read_block(buffer0, bytes);
     return bytes;
   }
   void set_palette(uint8_t seed) {
     for (uint16_t i = 0; i < lib::kPaletteBytes; ++i) {
-      pc().memory().write8(buffer0.advanced(i), static_cast<uint8_t>((i * 5 + seed) % 64));
+      machine().memory().write8(buffer0.advanced(i), static_cast<uint8_t>((i * 5 + seed) % 64));
     }
   }
   uint8_t pixel(uint32_t k) { return vga().plane(k % 4)[static_cast<uint16_t>(draw_offset() + k / 4)]; }
@@ -63,8 +63,8 @@ class ScreenFileTest : public testing_drive::DriveTest {
       }
     }
     for (uint16_t i = 0; i < kGuard; ++i) {
-      ASSERT_EQ(pc().memory().read8(palette_area.advanced(i)), 0x5D) << "before buffer 0";
-      ASSERT_EQ(pc().memory().read8(buffer0.advanced(lib::kPaletteBytes + i)), 0x5D) << "after buffer 0";
+      ASSERT_EQ(machine().memory().read8(palette_area.advanced(i)), 0x5D) << "before buffer 0";
+      ASSERT_EQ(machine().memory().read8(buffer0.advanced(lib::kPaletteBytes + i)), 0x5D) << "after buffer 0";
     }
   }
 
@@ -148,11 +148,11 @@ TEST_F(ScreenFileTest, MissingFilesChangeNothingAndLeaveNoFile) {
   set_palette(5);
   const auto before = planes();
   const std::vector<uint8_t> old_palette = palette();
-  lib::set_map_mask(pc(), 0x03);
+  lib::set_map_mask(machine(), 0x03);
   lib::ScrLoadFile(name("NONE.SCR"));
   EXPECT_EQ(vga().sequencer().map_mask(), 0x0F) << "the raw load sets the mask even when it opened nothing";
-  lib::set_map_mask(pc(), 0x03);
-  pc().out8(pc::ports::kSequencerIndex, pc::Sequencer::kMemoryMode);
+  lib::set_map_mask(machine(), 0x03);
+  machine().out8(pc::ports::kSequencerIndex, pc::Sequencer::kMemoryMode);
   lib::ScrLoadPcx(name("NONE.PCX"));
   EXPECT_EQ(vga().sequencer().selected(), pc::Sequencer::kMemoryMode) << "no register was written";
   EXPECT_EQ(vga().sequencer().map_mask(), 0x03);

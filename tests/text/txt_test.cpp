@@ -25,7 +25,7 @@ class TxtTest : public ::testing::Test {
 
   // Draws `bytes` and returns the draw page, one byte a pixel, 320 by 200.
   std::vector<uint8_t> print(int16_t x, int16_t y, uint16_t colour, const std::string& bytes) {
-    lib::TxtPrint(x, y, colour, prog.pc.data().make_text(bytes));
+    lib::TxtPrint(x, y, colour, prog.machine.data().make_text(bytes));
     return page();
   }
   std::vector<uint8_t> page() {
@@ -36,7 +36,7 @@ class TxtTest : public ::testing::Test {
     return pixels;
   }
   uint8_t at(int x, int y) {
-    return prog.pc.vga().plane(unsigned(x) & 3)[lib::pixel_address(prog.scr.draw_offset, int16_t(x), int16_t(y))];
+    return prog.machine.vga().plane(unsigned(x) & 3)[lib::pixel_address(prog.scr.draw_offset, int16_t(x), int16_t(y))];
   }
 
   lib::Program prog;
@@ -127,8 +127,8 @@ TEST_F(TxtTest, TheWalkGivesEachCharacterItsCell) {
 // A lead byte in the last position draws nothing, and the byte after the string is never read
 // even where it would make a syllable.
 TEST_F(TxtTest, ALeadByteAtTheEndDrawsNothingAndReadsNoFurther) {
-  const pc::FarBuffer text = prog.pc.data().make_text("A\x88\x61");
-  prog.pc.memory().write16(text, 2);
+  const pc::FarBuffer text = prog.machine.data().make_text("A\x88\x61");
+  prog.machine.memory().write16(text, 2);
   auto want = page();
   paint(want, 0, 0, latin('A'), 0x0003);
   lib::TxtPrint(0, 0, 0x0003, text);
@@ -219,8 +219,8 @@ TEST_F(TxtTest, ThePlaneRegistersKeepTheValuesOfTheLastPixel) {
   }
   print(101, 10, 0x0003, "\x8B\x69");
   ASSERT_GE(last_x, 0);
-  EXPECT_EQ(prog.pc.vga().graphics().read_map_select(), last_x & 3);
-  EXPECT_EQ(prog.pc.vga().sequencer().map_mask(), 1 << (last_x & 3));
+  EXPECT_EQ(prog.machine.vga().graphics().read_map_select(), last_x & 3);
+  EXPECT_EQ(prog.machine.vga().sequencer().map_mask(), 1 << (last_x & 3));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using Points = std::vector<std::pair<int16_t, int16_t>>;
 struct Blocks : video_test::ScreenTest {
   std::vector<uint8_t> read(pc::FarBuffer at, size_t count) {
     std::vector<uint8_t> bytes(count);
-    prog.pc.memory().read_block(at, bytes);
+    prog.machine.memory().read_block(at, bytes);
     return bytes;
   }
   // The screen with colour applied once to each of the points.
@@ -32,8 +32,8 @@ struct Blocks : video_test::ScreenTest {
 };
 
 TEST_F(Blocks, GetBlockStoresRowsTopDownAndPutBlockReproducesThem) {
-  const pc::FarBuffer block = prog.pc.data().allocate(9);
-  prog.pc.memory().write8(block.advanced(8), 0x5A);
+  const pc::FarBuffer block = prog.machine.data().allocate(9);
+  prog.machine.memory().write8(block.advanced(8), 0x5A);
   ScrGetBlock(10, 10, 13, 11, block);
   std::vector<uint8_t> expected;
   for (int16_t y : {10, 11})
@@ -48,7 +48,7 @@ TEST_F(Blocks, GetBlockStoresRowsTopDownAndPutBlockReproducesThem) {
 }
 
 TEST_F(Blocks, ACapturedBlockIsDrawnBackUnchangedAtEveryPlaneAlignment) {
-  const pc::FarBuffer block = *prog.pc.far_heap().allocate_zeroed(64000);
+  const pc::FarBuffer block = *prog.machine.far_heap().allocate_zeroed(64000);
   struct Case {
     int16_t x1, y1, x2, y2;
   };
@@ -68,8 +68,8 @@ TEST_F(Blocks, ACapturedBlockIsDrawnBackUnchangedAtEveryPlaneAlignment) {
 }
 
 TEST_F(Blocks, PutBlockPastTheRightEdgeRunsOntoTheNextLine) {
-  const pc::FarBuffer block = prog.pc.data().allocate(4);
-  prog.pc.memory().write_block(block, std::vector<uint8_t>{0xE1, 0xE2, 0xE3, 0xE4});
+  const pc::FarBuffer block = prog.machine.data().allocate(4);
+  prog.machine.memory().write_block(block, std::vector<uint8_t>{0xE1, 0xE2, 0xE3, 0xE4});
   Planes expected = snapshot();
   pixel(expected, 0, 318, 20) = 0xE1;
   pixel(expected, 0, 319, 20) = 0xE2;
@@ -81,9 +81,9 @@ TEST_F(Blocks, PutBlockPastTheRightEdgeRunsOntoTheNextLine) {
 }
 
 TEST_F(Blocks, PutBlockWithNoWidthOrHeightDrawsNothingAndWritesNoRegister) {
-  const pc::FarBuffer block = prog.pc.data().allocate(16);
-  prog.pc.memory().fill(block, 16, 0x77);
-  write_indexed(prog.pc, pc::ports::kSequencerIndex, pc::Sequencer::kMemoryMode, 0x06);
+  const pc::FarBuffer block = prog.machine.data().allocate(16);
+  prog.machine.memory().fill(block, 16, 0x77);
+  write_indexed(prog.machine, pc::ports::kSequencerIndex, pc::Sequencer::kMemoryMode, 0x06);
   const Planes before = snapshot();
   for (const auto& [w, h] : {std::pair<int16_t, int16_t>{0, 3}, {3, 0}, {-1, 3}, {3, -5}, {-32768, -32768}}) {
     ScrPutBlock(20, 20, block, w, h);

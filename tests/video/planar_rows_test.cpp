@@ -26,14 +26,14 @@ void prepare(Program& p, const Case& c) {
   if (c.adapter == AdapterState::kChainFour) {
     pc::Registers regs;
     regs.ax = 0x0013;
-    p.pc.int10(regs);
+    p.machine.int10(regs);
   } else {
     ScrInit();
   }
   if (c.adapter == AdapterState::kUnchainedWriteModeOne) {
-    write_indexed(p.pc, pc::ports::kGraphicsIndex, pc::GraphicsController::kGraphicsMode, 0x41);
+    write_indexed(p.machine, pc::ports::kGraphicsIndex, pc::GraphicsController::kGraphicsMode, 0x41);
   }
-  set_read_map(p.pc, static_cast<uint8_t>(c.seed & 3));
+  set_read_map(p.machine, static_cast<uint8_t>(c.seed & 3));
   uint32_t state = c.seed * 2654435761u + 1;
   // One byte in six is transparent, so both kinds of row meet every kind of pixel.
   const auto next_byte = [&] {
@@ -42,12 +42,12 @@ void prepare(Program& p, const Case& c) {
     return b < 43 ? uint8_t{255} : b;
   };
   for (unsigned plane = 0; plane < 4; ++plane)
-    for (auto& b : p.pc.vga().plane(plane)) b = next_byte();
+    for (auto& b : p.machine.vga().plane(plane)) b = next_byte();
   const uint32_t base = uint32_t{c.rows.source.segment} << 4;
   for (uint32_t i = 0; i < 0x10000; ++i) {
     const uint32_t linear = (base + i) & 0xFFFFF;
     if (linear >= pc::Memory::kVgaWindowStart && linear < pc::Memory::kVgaWindowEnd) continue;
-    p.pc.memory().write8({static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 15)}, next_byte());
+    p.machine.memory().write8({static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 15)}, next_byte());
   }
 }
 
@@ -81,7 +81,7 @@ TEST(PlanarRows, BulkRowsLeaveWhatThePerPixelSequenceLeaves) {
     prepare(per_pixel, c);
     draw_planar_rows(per_pixel, c.rows, RowPath::kPerPixel);
 
-    const pc::Vga &a = bulk.pc.vga(), &b = per_pixel.pc.vga();
+    const pc::Vga &a = bulk.machine.vga(), &b = per_pixel.machine.vga();
     for (unsigned p = 0; p < 4; ++p) ASSERT_TRUE(a.plane(p) == b.plane(p)) << "plane " << p;
     ASSERT_EQ(a.latches(), b.latches());
     ASSERT_EQ(a.sequencer().selected(), pc::Sequencer::kMapMask);
@@ -94,8 +94,8 @@ TEST(PlanarRows, ThePerPixelSequenceStepsPlanesAndAddressesFromTheRowMask) {
   // Three pixels from plane 2: planes 2, 3, 0, the third one byte further on; the next row 80 bytes on.
   Program p;
   ScrInit();
-  const pc::FarBuffer source = p.pc.data().allocate(6);
-  p.pc.memory().write_block(source, std::vector<uint8_t>{1, 2, 3, 4, 255, 6});
+  const pc::FarBuffer source = p.machine.data().allocate(6);
+  p.machine.memory().write_block(source, std::vector<uint8_t>{1, 2, 3, 4, 255, 6});
   PlanarRows rows;
   rows.source = source;
   rows.address = 1000;
@@ -105,7 +105,7 @@ TEST(PlanarRows, ThePerPixelSequenceStepsPlanesAndAddressesFromTheRowMask) {
   rows.destination_step = 79;
   rows.transparency = Transparency::kSkip255;
   draw_planar_rows(p, rows, RowPath::kPerPixel);
-  const pc::Vga& vga = p.pc.vga();
+  const pc::Vga& vga = p.machine.vga();
   EXPECT_EQ(vga.plane(2)[1000], 1);
   EXPECT_EQ(vga.plane(3)[1000], 2);
   EXPECT_EQ(vga.plane(0)[1001], 3);

@@ -10,7 +10,7 @@ using namespace lib;
 
 struct Display : ::testing::Test {
   Program prog;
-  pc::Vga& vga = prog.pc.vga();
+  pc::Vga& vga = prog.machine.vga();
   void SetUp() override { ScrInit(); }
   uint8_t& byte(unsigned plane, uint32_t offset) { return vga.plane(plane)[offset & 0xFFFF]; }
   void fill_all_planes_with_a_pattern() {
@@ -84,10 +84,10 @@ TEST_F(Display, FlipMovesEachPageToItsPartner) {
 TEST_F(Display, CopyPageMovesSixteenThousandBytesPerPlaneThroughTheLatches) {
   fill_all_planes_with_a_pattern();
   pc::Vga before = vga;
-  prog.pc.out8(0x3CE, 0x05);
-  prog.pc.out8(0x3CF, 0x40);
-  prog.pc.out8(0x3C4, 0x02);
-  prog.pc.out8(0x3C5, 0x03);
+  prog.machine.out8(0x3CE, 0x05);
+  prog.machine.out8(0x3CF, 0x40);
+  prog.machine.out8(0x3C4, 0x02);
+  prog.machine.out8(0x3C5, 0x03);
   ScrCopyPage(1, 2);
   for (unsigned p = 0; p < 4; ++p) {
     for (uint32_t i = 0; i < 0x10000; ++i) {

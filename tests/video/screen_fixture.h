@@ -20,7 +20,7 @@ inline uint8_t pattern_byte(unsigned plane, uint32_t offset) {
 
 struct ScreenTest : ::testing::Test {
   lib::Program prog;
-  pc::Vga& vga = prog.pc.vga();
+  pc::Vga& vga = prog.machine.vga();
 
   void SetUp() override { reset_screen(); }
 

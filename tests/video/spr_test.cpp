@@ -29,8 +29,8 @@ struct Sprites : video_test::ScreenTest {
 
   void SetUp() override {
     ScreenTest::SetUp();
-    table = prog.pc.data().allocate(48);
-    data = *prog.pc.far_heap().allocate_zeroed(65534);
+    table = prog.machine.data().allocate(48);
+    data = *prog.machine.far_heap().allocate_zeroed(65534);
     SprSetTable(table);
     SprSetData(0, data);
   }
@@ -44,7 +44,7 @@ struct Sprites : video_test::ScreenTest {
 
   void load(std::vector<FrameImage> frames) {
     const std::vector<uint8_t> file = encode_sprite_file({0, std::move(frames)});
-    prog.pc.memory().write_block(data, std::span(file).subspan(kFramePrefixBytes));
+    prog.machine.memory().write_block(data, std::span(file).subspan(kFramePrefixBytes));
   }
 
   // The screen after drawing `frame` with its left edge at (x, y): source column c of row r on column
@@ -156,7 +156,7 @@ TEST_F(Sprites, AFrameWiderAndTallerThanTheClipWindowIsCutOnAllSides) {
 
 TEST_F(Sprites, AFrameWhollyOutsideTheClipWindowTouchesNothing) {
   load({numbered_frame(10, 4)});
-  prog.pc.out8(pc::ports::kSequencerIndex, pc::Sequencer::kMemoryMode);
+  prog.machine.out8(pc::ports::kSequencerIndex, pc::Sequencer::kMemoryMode);
   const Planes before = snapshot();
   for (const auto& [x, y] : {std::pair<int16_t, int16_t>{-10, 50}, {320, 50}, {100, -4}, {100, 200}}) {
     for (int16_t facing : {0, 1}) {
@@ -188,10 +188,10 @@ TEST_F(Sprites, FramesAreFoundByTheirHeaderAtSixteenBytesEach) {
                                           numbered_frame(4, 9, 50)};
   load(frames);
   std::vector<uint8_t> header(16), at_32(16);
-  const pc::FarBuffer out = prog.pc.data().allocate(16);
+  const pc::FarBuffer out = prog.machine.data().allocate(16);
   SprGetHeader(0, 2, out);
-  prog.pc.memory().read_block(out, header);
-  prog.pc.memory().read_block(data.advanced(32), at_32);
+  prog.machine.memory().read_block(out, header);
+  prog.machine.memory().read_block(data.advanced(32), at_32);
   EXPECT_EQ(header, at_32);
   const Planes expected = expected_after(frames[2], 40, 40, false);
   SprDraw(0, 2, 40, 40);
@@ -202,13 +202,13 @@ TEST_F(Sprites, PutHeaderThenGetHeaderGivesTheSixteenBytesAndTheNextDrawUsesThem
   load({numbered_frame(4, 4), numbered_frame(4, 4, 100)});
   // Frame 1 becomes frame 0's rows read as 2 by 8, moved by (3, -1), with a reserved word of 0xBEEF.
   const std::vector<uint8_t> bytes = {32, 0, 2, 0, 8, 0, 3, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0xEF, 0xBE};
-  const pc::FarBuffer source = prog.pc.data().allocate(16), back = prog.pc.data().allocate(16);
-  prog.pc.memory().write_block(source, bytes);
+  const pc::FarBuffer source = prog.machine.data().allocate(16), back = prog.machine.data().allocate(16);
+  prog.machine.memory().write_block(source, bytes);
   SprPutHeader(0, 1, source);
   std::vector<uint8_t> in_set(16), read_back(16);
-  prog.pc.memory().read_block(data.advanced(16), in_set);
+  prog.machine.memory().read_block(data.advanced(16), in_set);
   SprGetHeader(0, 1, back);
-  prog.pc.memory().read_block(back, read_back);
+  prog.machine.memory().read_block(back, read_back);
   EXPECT_EQ(in_set, bytes);
   EXPECT_EQ(read_back, bytes);
 
@@ -218,11 +218,11 @@ TEST_F(Sprites, PutHeaderThenGetHeaderGivesTheSixteenBytesAndTheNextDrawUsesThem
 }
 
 TEST_F(Sprites, EntriesHoldTheDataAddressAndFacingAndLeaveTheReservedWord) {
-  prog.pc.memory().fill(table, 48, 0xA5);
+  prog.machine.memory().fill(table, 48, 0xA5);
   SprSetData(2, {0x3456, 0x0012});
   SprSetFacing(2, -2);
   std::vector<uint8_t> entry(8);
-  prog.pc.memory().read_block(table.advanced(16), entry);
+  prog.machine.memory().read_block(table.advanced(16), entry);
   EXPECT_EQ(entry, (std::vector<uint8_t>{0x12, 0x00, 0x56, 0x34, 0xFE, 0xFF, 0xA5, 0xA5}));
   EXPECT_EQ(SprGetData(2), (pc::FarBuffer{0x3456, 0x0012}));
   EXPECT_EQ(SprGetFacing(2), -2);
@@ -234,7 +234,7 @@ TEST(SpritesBeforeTheTableIsSet, TheTableIsAtTheStartOfPageThree) {
   ScrInit();
   SprSetData(1, {0x2000, 0x0010});  // entry 1 is 8 bytes into the table, written to all four planes
   for (unsigned p = 0; p < 4; ++p) {
-    const auto& plane = prog.pc.vga().plane(p);
+    const auto& plane = prog.machine.vga().plane(p);
     EXPECT_EQ((std::vector<uint8_t>{plane[0xC008], plane[0xC009], plane[0xC00A], plane[0xC00B]}),
               (std::vector<uint8_t>{0x10, 0x00, 0x00, 0x20}));
   }
@@ -243,7 +243,7 @@ TEST(SpritesBeforeTheTableIsSet, TheTableIsAtTheStartOfPageThree) {
 
 TEST_F(Sprites, TableHeaderAndRowAddressesWrapInsideTheirSegments) {
   // The table's first word, the set's header and its rows all cross the end of their segments.
-  pc::Memory& m = prog.pc.memory();
+  pc::Memory& m = prog.machine.memory();
   SprSetTable({0x1000, 0xFFFF});
   SprSetData(0, {0x3000, 0xFFF0});
   SprSetFacing(0, 0x3130);

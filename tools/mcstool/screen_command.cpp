@@ -50,31 +50,31 @@ class ScreenProgram {
   explicit ScreenProgram(const path& drive) : program_(config(drive)) {
     pc::Registers mode;
     mode.ax = 0x0013;
-    program_.pc.int10(mode);
+    program_.machine.int10(mode);
     lib::ScrInit();
     lib::ScrSetDrawPage(0);
-    const auto buffer0 = program_.pc.far_heap().allocate_zeroed(kPaletteBytes);
-    const auto buffer1 = program_.pc.far_heap().allocate_zeroed(kPaletteBytes);
+    const auto buffer0 = program_.machine.far_heap().allocate_zeroed(kPaletteBytes);
+    const auto buffer1 = program_.machine.far_heap().allocate_zeroed(kPaletteBytes);
     if (!buffer0 || !buffer1) throw ToolError("the modelled PC has no memory for the palette buffers");
     lib::PalSetBuffers(*buffer0, *buffer1);
-    name_ = program_.pc.data().make_name(kDosName);
+    name_ = program_.machine.data().make_name(kDosName);
   }
 
   pc::FarBuffer name() const { return name_; }
 
   Palette palette() {
     Palette out;
-    program_.pc.memory().read_block(lib::palette_buffer(0), out);
+    program_.machine.memory().read_block(lib::palette_buffer(0), out);
     return out;
   }
-  void set_palette(const Palette& palette) { program_.pc.memory().write_block(lib::palette_buffer(0), palette); }
+  void set_palette(const Palette& palette) { program_.machine.memory().write_block(lib::palette_buffer(0), palette); }
 
   // Pixel (x, y) of page 0 lies in plane x mod 4 at byte y * 80 + x / 4.
   std::vector<uint8_t> page() {
     std::vector<uint8_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
     for (int y = 0; y < kScreenHeight; ++y) {
       for (int x = 0; x < kScreenWidth; ++x) {
-        pixels[static_cast<size_t>(y) * kScreenWidth + x] = program_.pc.vga().plane(x % 4)[y * 80 + x / 4];
+        pixels[static_cast<size_t>(y) * kScreenWidth + x] = program_.machine.vga().plane(x % 4)[y * 80 + x / 4];
       }
     }
     return pixels;

@@ -156,7 +156,7 @@ class Canvas {
 void render_piece(lib::Program& prog, pc::FarBuffer descriptor, const std::string& piece, Canvas& canvas,
                   int left, int top) {
   lib::ScrClear(kBackground);
-  pc::Memory& memory = prog.pc.memory();
+  pc::Memory& memory = prog.machine.memory();
   memory.write16(descriptor, static_cast<uint16_t>(piece.size()));
   const pc::FarBuffer bytes{descriptor.segment, memory.read16(descriptor.advanced(2))};
   memory.write_block(bytes, std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
@@ -172,8 +172,8 @@ void render_piece(lib::Program& prog, pc::FarBuffer descriptor, const std::strin
 // A TextArg whose bytes lie right after it; long enough for the widest piece of a screen line.
 pc::FarBuffer make_descriptor(lib::Program& prog) {
   constexpr uint16_t kMaxPiece = kScreenWidth / lib::kNarrowCell;
-  const pc::FarBuffer descriptor = prog.pc.data().allocate(4 + kMaxPiece);
-  prog.pc.memory().write16(descriptor.advanced(2), static_cast<uint16_t>(descriptor.offset + 4));
+  const pc::FarBuffer descriptor = prog.machine.data().allocate(4 + kMaxPiece);
+  prog.machine.memory().write16(descriptor.advanced(2), static_cast<uint16_t>(descriptor.offset + 4));
   return descriptor;
 }
 
