@@ -18,6 +18,7 @@ namespace host {
 namespace {
 
 constexpr int kTitleBarAllowance = 48;  // usable bounds of a display include the window's decorations
+constexpr const char* kGameName = "Korvath 2";
 
 // The PC scan code of the key at the same place as an SDL scan code (a US keyboard's key positions).
 uint8_t pc_scan_code(int sdl_scancode) {
@@ -173,7 +174,11 @@ void WindowFrontend::poll(pc::Machine& machine) {
     }
   }
   if (stale_) redraw();
-  if (closed_) machine.request_termination();
+  // Once: after the end the host still lets the PC set its text mode and show the last picture.
+  if (closed_ && !termination_requested_) {
+    machine.request_termination();
+    termination_requested_ = true;
+  }
 }
 
 void WindowFrontend::handle_keydown(pc::Machine& machine, int scancode, uint16_t modifiers) {
@@ -251,7 +256,7 @@ std::unique_ptr<Frontend> open_window(const Options& options) {
   const PictureRect size = scaled_window(scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow("korvath-demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+  SDL_Window* window = SDL_CreateWindow(kGameName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                         size.height, flags);
   if (!window) {
     std::cerr << "korvath-demo: no window (" << SDL_GetError() << ")\n";

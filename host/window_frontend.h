@@ -56,6 +56,7 @@ class WindowFrontend final : public Frontend {
   std::unique_ptr<pc::Frame> shown_;  // the picture in the window now
   bool stale_ = true;                 // the window needs drawing again (resized, exposed, new picture)
   bool closed_ = false;
+  bool termination_requested_ = false;
   int last_scancode_ = 0;             // the key whose text comes next
 };
 

@@ -3,11 +3,17 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iostream>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "tests/host/tone.h"
@@ -41,6 +47,41 @@ TEST(Speaker, BeepsASquareWaveNear900HzForAFifthOfASecond) {
   EXPECT_EQ(tone->high, host::Speaker::kAmplitude);
   EXPECT_EQ(tone->low, -host::Speaker::kAmplitude);
   EXPECT_GT(tone->square_share, 0.99);
+}
+
+// What the process writes to its standard error while the function runs.
+std::string standard_error_of(const std::function<void()>& function) {
+  const fs::path file = fs::temp_directory_path() / ("speaker_stderr_" + std::to_string(::getpid()));
+  std::cerr.flush();
+  const int saved = ::dup(STDERR_FILENO);
+  const int into = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(into, STDERR_FILENO);
+  ::close(into);
+  function();
+  std::cerr.flush();
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::stringstream text;
+  text << std::ifstream(file).rdbuf();
+  fs::remove(file);
+  return text.str();
+}
+
+// The sound library prints several lines of its own for a device that is not there; only ours shows.
+TEST(Speaker, WithoutAnOutputSaysSoInOneLineOfItsOwn) {
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("AUDIODEV", "korvath_no_such_device", 1);
+  bool audible = true;
+  const std::string said = standard_error_of([&] {
+    host::Speaker speaker;
+    audible = speaker.audible();
+    speaker.beep();  // silently nothing
+  });
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("AUDIODEV");
+  EXPECT_FALSE(audible);
+  EXPECT_EQ(said.rfind("korvath-demo: no sound, so the beep is silent (", 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace

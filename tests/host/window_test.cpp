@@ -275,9 +275,18 @@ class RealWindow : public ::testing::Test {
                   {{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"},
                    {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}},
                   dir_ / "window.log");
-    window_ = output_of(x("timeout 30 xdotool search --sync --onlyvisible --name '^korvath-demo$' | head -1"));
+    window_ = output_of(x("timeout 30 xdotool search --sync --onlyvisible --name '^Korvath 2' | head -1"));
     ASSERT_FALSE(window_.empty()) << "no window appeared";
   }
+
+  // Closing the window ends the program as Q does.
+  void close_window() {
+    ::kill(demo_, SIGTERM);  // what SDL reports as the window's close
+    EXPECT_EQ(wait_for_exit(demo_, kPatience), 0) << "status after the window closed";
+    demo_ = -1;
+  }
+
+  std::string title() const { return output_of(x("xdotool getwindowname " + window_)); }
 
   // At the screen's corner, so that all of the window can be seen and read back.
   void resize(int width, int height) {
@@ -308,6 +317,7 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   wait_until_played(start, "after start-up");
   expect_window_shows(start.picture, "after start-up");
   EXPECT_EQ(capture().width, 800) << "--scale 3 starts with pixel rows 3 high, 4:3";
+  EXPECT_EQ(title(), "Korvath 2");
   type("type 4");  // refused at the left edge: the bell, and the picture stays
   wait_until_played(refused, "after 4");
   expect_window_shows(refused.picture, "after 4");
@@ -366,7 +376,7 @@ TEST_F(RealWindow, EachScalingModeFillsTheWindowAtEverySize) {
       expect_window_shows(start.picture, mode + " at " + size, scaling);
       EXPECT_EQ(capture().width, width) << size;
     }
-    stop(demo_);
+    close_window();
   }
 }
 
