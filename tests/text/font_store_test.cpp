@@ -2,6 +2,7 @@
 // the set boxes of the jamo glyphs, and the glyphs whose shape is fixed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,63 @@ TEST(JamoBank, EveryGlyphLiesInsideItsSetsRowsAndColumns) {
       }
       EXPECT_GT(set_pixels, 0) << set.kind << " glyph " << n + 1 << " at bank offset " << set.first_offset;
     }
+  }
+}
+
+// A 16 by 16 glyph as sixteen row masks, bit 15 the leftmost pixel.
+using RowMasks = std::array<uint16_t, 16>;
+RowMasks masks_of(std::span<const uint8_t, 32> glyph) {
+  RowMasks rows{};
+  for (size_t y = 0; y < 16; ++y) rows[y] = static_cast<uint16_t>(glyph[2 * y] << 8 | glyph[2 * y + 1]);
+  return rows;
+}
+// The glyph grown by one pixel in each of the eight directions.
+RowMasks grown(const RowMasks& rows) {
+  RowMasks out{};
+  for (size_t y = 0; y < 16; ++y) {
+    uint16_t band = rows[y];
+    if (y > 0) band |= rows[y - 1];
+    if (y < 15) band |= rows[y + 1];
+    out[y] = static_cast<uint16_t>(band | band << 1 | band >> 1);
+  }
+  return out;
+}
+bool meet(const RowMasks& a, const RowMasks& b) {
+  for (size_t y = 0; y < 16; ++y) {
+    if (a[y] & b[y]) return true;
+  }
+  return false;
+}
+
+// Read as text, the parts of a syllable must stay apart: no two components of any of the 11,172
+// syllables share a pixel or touch, not even at a corner.
+TEST(JamoBank, EverySyllableKeepsAClearPixelBetweenItsComponents) {
+  int crowded = 0;
+  for (int s = 0; s < 11172; ++s) {
+    const lib::JamoSelection got = lib::select_components(kFontStore, decompose(s).code);
+    std::vector<RowMasks> parts;
+    for (const auto& offset : {got.initial, got.medial, got.final}) {
+      if (offset) parts.push_back(masks_of(lib::jamo_glyph(kFontStore, *offset)));
+    }
+    for (size_t a = 0; a < parts.size(); ++a) {
+      for (size_t b = a + 1; b < parts.size(); ++b) {
+        if (meet(grown(parts[a]), parts[b]) && ++crowded <= 10) {
+          ADD_FAILURE() << "syllable U+" << std::hex << 0xAC00 + s << ": components " << a << " and " << b
+                        << " touch";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(crowded, 0);
+}
+
+// The initials may use the cell's left column, so no jamo uses its right one: two syllables side by
+// side, or a syllable and the Latin letter after it, never touch.
+TEST(JamoBank, NoJamoInksTheRightColumnOfTheCell) {
+  constexpr uint16_t kJamoBankBytes = 11360 + 864;  // the last final set ends the bank
+  for (uint16_t offset = 0; offset < kJamoBankBytes; offset += 32) {
+    const RowMasks rows = masks_of(lib::jamo_glyph(kFontStore, offset));
+    for (size_t y = 0; y < 16; ++y) EXPECT_EQ(rows[y] & 1, 0) << "bank offset " << offset << ", row " << y;
   }
 }
 
