@@ -57,171 +57,170 @@ class Glyph:
 
 
 # --- consonants -------------------------------------------------------------------------------
-# A box is (l, t, r, b), inclusive. `head` is the row of the top stroke of ㅊ and ㅎ when the set
-# leaves room above the body; None means the head must fit inside the box. `style` is 'left'
-# (the initial beside a vertical vowel, where ㄱ ㅋ end in a leftward sweep) or 'flat'.
+# Strokes are one pixel wide; only diagonals get a second pixel on shallow runs, so that they look
+# as heavy as the straight strokes beside them. A box is (l, t, r, b), inclusive. `head` is the
+# number of rows above the box that ㅊ and ㅎ may use for their top stroke (0: it fits inside).
+# `style` is "left" for an initial beside a vertical vowel, where ㄱ ㅋ end in a leftward sweep
+# and ㅅ ㅈ ㅊ lean on a long left stroke, or "flat" over a horizontal vowel and in the finals.
 
-def vw_for(width):
-    return 2 if width >= 6 else 1
+def diagonal(g, x0, y0, x1, y1):
+    """A stroke from (x0, y0) to (x1, y1), doubled where it runs flatter than one column a row."""
+    steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+    double = abs(x1 - x0) >= abs(y1 - y0)
+    back = 1 if x1 < x0 else -1   # the second pixel lies toward where the stroke came from
+    for i in range(steps + 1):
+        x = x0 + round((x1 - x0) * i / steps)
+        y = y0 + round((y1 - y0) * i / steps)
+        g.set(x, y)
+        if double and x != x0:
+            g.set(x + back, y)
 
 
-def c_giyeok(g, box, style, head=None, bar=None):
+def c_giyeok(g, box, style, head=0):
     l, t, r, b = box
-    w = vw_for(r - l + 1)
     if style == "left":
-        g.h(t, l + 1, r)
-        rows = b - t
-        for i in range(rows):
-            y = t + 1 + i
-            x = (r - 1) - round(i * (r - 1 - l) / max(rows - 1, 1))
-            g.v(x, y, y, 2)
+        g.h(t, l, r)
+        sweep(g, (l, t + 1, r, b))
     else:
         g.h(t, l, r)
-        g.v(r - w + 1, t, b - 1, w)
-        g.set(r - w + 1, b)
-    if bar is not None:
-        g.h(bar, l, r - w if style != "left" else r - 2)
+        g.v(r, t, b)
 
 
-def c_kieuk(g, box, style, head=None):
+def sweep(g, box):
+    """The leftward sweep of ㄱ ㅋ beside a vertical vowel: from the right edge to the bottom left,
+    two pixels a row like the diagonal of a brush stroke."""
     l, t, r, b = box
-    mid = (t + b) // 2
+    rows = b - t + 1
+    for i in range(rows):
+        x = (r - 1) - round(i * (r - 1 - l) / max(rows - 1, 1))
+        g.v(x, t + i, t + i, 2)
+
+
+def c_kieuk(g, box, style, head=0):
+    l, t, r, b = box
+    c_giyeok(g, box, style)
+    mid = (t + b + 1) // 2
     if style == "left":
-        c_giyeok(g, box, style)
-        # the middle stroke meets the sweep
         rows = b - t
         i = mid - t - 1
         xs = (r - 1) - round(i * (r - 1 - l) / max(rows - 1, 1))
-        g.h(mid, l + 1, xs)
+        g.h(mid, l, xs - 1)
     else:
-        c_giyeok(g, box, style, bar=mid)
+        g.h(mid, l, r - 1)
 
 
-def c_nieun(g, box, style, head=None):
+def c_nieun(g, box, style, head=0):
     l, t, r, b = box
-    w = vw_for(r - l + 1)
-    g.v(l, t, b, w)
+    g.v(l, t, b)
     g.h(b, l, r)
 
 
-def c_digeut(g, box, style, head=None):
+def c_digeut(g, box, style, head=0):
     l, t, r, b = box
-    w = vw_for(r - l + 1)
     g.h(t, l, r)
-    g.v(l, t, b, w)
+    g.v(l, t, b)
     g.h(b, l, r)
 
 
-def c_tieut(g, box, style, head=None):
+def c_tieut(g, box, style, head=0):
     l, t, r, b = box
     c_digeut(g, box, style)
     g.h((t + b) // 2, l, r - 1)
 
 
-def c_rieul(g, box, style, head=None):
+def c_rieul(g, box, style, head=0):
     l, t, r, b = box
-    w = vw_for(r - l + 1)
     mid = (t + b) // 2
     g.h(t, l, r)
-    g.v(r - w + 1, t, mid, w)
+    g.v(r, t, mid)
     g.h(mid, l, r)
-    g.v(l, mid, b, w)
+    g.v(l, mid, b)
     g.h(b, l, r)
 
 
-def c_mieum(g, box, style, head=None):
+def c_mieum(g, box, style, head=0):
     l, t, r, b = box
-    w = vw_for(r - l + 1)
     g.h(t, l, r)
     g.h(b, l, r)
-    g.v(l, t, b, w)
-    g.v(r - w + 1, t, b, w)
+    g.v(l, t, b)
+    g.v(r, t, b)
 
 
-def c_bieup(g, box, style, head=None):
+def c_bieup(g, box, style, head=0, stems=None):
     l, t, r, b = box
-    w = vw_for(r - l + 1)
-    g.v(l, t, b, w)
-    g.v(r - w + 1, t, b, w)
+    for x in stems or (l, r):
+        g.v(x, t, b)
     g.h((t + b + 1) // 2, l, r)
     g.h(b, l, r)
 
 
-def c_pieup(g, box, style, head=None):
+def c_pieup(g, box, style, head=0):
     l, t, r, b = box
     g.h(t, l, r)
     g.h(b, l, r)
-    inset = 1 if r - l >= 5 else 0
-    g.v(l + 1 + inset, t, b)
-    g.v(r - 1 - inset, t, b)
+    inset = 2 if r - l >= 7 else 1
+    g.v(l + inset, t, b)
+    g.v(r - inset, t, b)
 
 
-def c_siot(g, box, style, head=None, top=None):
+def c_siot(g, box, style, head=0):
     l, t, r, b = box
-    cx = (l + r) // 2
-    top = t if top is None else top
-    # the left stroke falls from the apex to the bottom-left corner, the right one branches off
-    # it a little below the apex and runs to the bottom-right corner
-    g.line(cx, top, l, b, 2 if r - l >= 5 else 1)
-    if r - l >= 5:
-        g.set(cx, top)
-    split = top + max(1, (b - top) // 3)
-    sx = cx - round((split - top) * (cx - l) / max(b - top, 1))
-    g.line(sx + 1, split, r, b)
-    g.line(sx + 2, split, r, b - 1) if r - l >= 7 and b - split >= 4 else None
+    cx = (l + r) // 2 if style != "left" else (l + r + 1) // 2
+    g.set(cx, t)
+    diagonal(g, cx, t, l, b)
+    # the right stroke leaves the left one a little below the apex
+    split = t + max(1, (b - t) // 3)
+    sx = cx - round((split - t) * (cx - l) / max(b - t, 1))
+    end = b if style != "left" else b - 1
+    diagonal(g, sx + 1, split, r, end)
 
 
-def c_ieung(g, box, style, head=None):
-    l, t, r, b = box
-    h = b - t + 1
-    width = r - l + 1
-    if h <= 3:
-        g.h(t, l + 1, r - 1)
-        g.h(b, l + 1, r - 1)
-        for y in range(t + 1, b):
-            g.set(l, y)
-            g.set(r, y)
-        return
-    rad = 2 if h >= 6 and width >= 7 else 1
-    g.h(t, l + rad, r - rad)
-    g.h(b, l + rad, r - rad)
-    g.v(l, t + rad, b - rad)
-    g.v(r, t + rad, b - rad)
-    if rad == 2:
-        g.set(l + 1, t + 1)
-        g.set(r - 1, t + 1)
-        g.set(l + 1, b - 1)
-        g.set(r - 1, b - 1)
-
-
-def c_jieut(g, box, style, head=None):
+def c_jieut(g, box, style, head=0):
     l, t, r, b = box
     g.h(t, l, r)
     c_siot(g, (l, t + 1, r, b), style)
 
 
-def heads(box, head):
-    """Rows of the head tick and the bar of ㅊ ㅎ, and the top of what lies under them."""
+def c_ieung(g, box, style, head=0):
     l, t, r, b = box
-    if head is not None and head < t:
-        return head, t, t + 1
+    corner = 2 if b - t >= 5 and r - l >= 6 else 1
+    g.h(t, l + corner, r - corner)
+    g.h(b, l + corner, r - corner)
+    g.v(l, t + corner, b - corner)
+    g.v(r, t + corner, b - corner)
+    if corner == 2:
+        for x, y in ((l + 1, t + 1), (r - 1, t + 1), (l + 1, b - 1), (r - 1, b - 1)):
+            g.set(x, y)
+
+
+def head_rows(box, head):
+    """Where ㅊ ㅎ put their top tick and their bar, and the top row of what hangs under them."""
+    l, t, r, b = box
+    if head >= 2:
+        return t - 2, t - 1, t
+    if head == 1:
+        return t - 1, t, t + 1
     return t, t + 1, t + 2
 
 
-def c_chieut(g, box, style, head=None):
+def tick(g, box, row):
     l, t, r, b = box
     cx = (l + r) // 2
-    tick, bar, rest = heads(box, head)
-    g.h(tick, cx - (1 if r - l >= 6 else 0), cx + 1)
+    g.h(row, cx - (1 if r - l >= 6 else 0), cx + 1)
+
+
+def c_chieut(g, box, style, head=0):
+    l, t, r, b = box
+    top, bar, rest = head_rows(box, head)
+    tick(g, box, top)
     g.h(bar, l, r)
     c_siot(g, (l, rest, r, b), style)
 
 
-def c_hieut(g, box, style, head=None):
+def c_hieut(g, box, style, head=0):
     l, t, r, b = box
-    cx = (l + r) // 2
-    tick, bar, rest = heads(box, head)
-    g.h(tick, cx - (1 if r - l >= 6 else 0), cx + 1)
+    top, bar, rest = head_rows(box, head)
+    tick(g, box, top)
     g.h(bar, l, r)
     if b - rest >= 4:
         rest += 1
@@ -234,43 +233,54 @@ SINGLE = {"ㄱ": c_giyeok, "ㄴ": c_nieun, "ㄷ": c_digeut, "ㄹ": c_rieul, "ㅁ
           "ㅋ": c_kieuk, "ㅌ": c_tieut, "ㅍ": c_pieup, "ㅎ": c_hieut}
 
 
-def draw_consonant(g, jamo, single_box, double_box, style, head=None):
+def halves(box):
+    """The left and right boxes of a doubled consonant or a cluster: one clear column between."""
+    l, t, r, b = box
+    left_w = (r - l) // 2
+    return (l, t, l + left_w - 1, b), (l + left_w + 1, t, r, b)
+
+
+def draw_consonant(g, jamo, single_box, double_box, style, head=0):
     if jamo in SINGLE:
         SINGLE[jamo](g, single_box, style, head=head)
         return
-    a, c = CLUSTERS[jamo]
-    l, t, r, b = double_box
-    width = r - l + 1
-    left_w = (width - 1) // 2 if a != "ㄹ" else (width - 1) // 2
-    right_w = width - 1 - left_w
-    SINGLE[a](g, (l, t, l + left_w - 1, b), style, head=head)
-    SINGLE[c](g, (r - right_w + 1, t, r, b), style, head=head)
+    if jamo == "ㅃ":
+        # one ㅂ with a shared middle stem reads better than two narrow ones
+        l, t, r, b = double_box
+        c_bieup(g, double_box, style, stems=(l, (l + r) // 2, r))
+        return
+    first, second = CLUSTERS[jamo]
+    left, right = halves(double_box)
+    # a doubled ㄱ beside a vertical vowel sweeps only in its second half, so it does not read "77"
+    SINGLE[first](g, left, "flat" if first == "ㄱ" else style, head=head)
+    SINGLE[second](g, right, style, head=head)
 
 
 # --- vowels -----------------------------------------------------------------------------------
+# Columns of the vertical strokes: every stem is one pixel wide, and column 15 stays clear so
+# that the next cell on the line never touches this one.
+STEM_A, STEM_EO, STEM_I, STEM_AE2 = 11, 12, 12, 14
+
 
 def vowel_vertical(g, jamo, top, bottom, branch, branches2):
-    """ㅏ ㅐ ㅑ ㅒ ㅓ ㅔ ㅕ ㅖ ㅣ: stems from top to bottom, branches on the given rows. The
-    two-stem vowels have thin stems, so that they end at column 14 like the others and keep
-    clear of the next cell."""
-    if jamo == "ㅏ":
-        g.v(11, top, bottom, 2); g.h(branch, 13, 14)
-    elif jamo == "ㅑ":
-        g.v(11, top, bottom, 2); [g.h(y, 13, 14) for y in branches2]
-    elif jamo == "ㅐ":
-        g.v(11, top, bottom); g.h(branch, 12, 13); g.v(14, top, bottom)
-    elif jamo == "ㅒ":
-        g.v(11, top, bottom); [g.h(y, 12, 13) for y in branches2]; g.v(14, top, bottom)
-    elif jamo == "ㅓ":
-        g.h(branch, 10, 11); g.v(12, top, bottom, 2)
-    elif jamo == "ㅕ":
-        [g.h(y, 10, 11) for y in branches2]; g.v(12, top, bottom, 2)
-    elif jamo == "ㅔ":
-        g.set(10, branch); g.v(11, top, bottom); g.v(14, top, bottom)
-    elif jamo == "ㅖ":
-        [g.set(10, y) for y in branches2]; g.v(11, top, bottom); g.v(14, top, bottom)
+    """ㅏ ㅐ ㅑ ㅒ ㅓ ㅔ ㅕ ㅖ ㅣ: stems from top to bottom, branches on the given rows."""
+    if jamo in "ㅏㅑㅐㅒ":
+        g.v(STEM_A, top, bottom)
+        for y in ((branch,) if jamo in "ㅏㅐ" else branches2):
+            g.h(y, STEM_A + 1, STEM_A + 2)
+        if jamo in "ㅐㅒ":
+            g.v(STEM_AE2, top, bottom)
+    elif jamo in "ㅓㅕ":
+        g.v(STEM_EO, top, bottom)
+        for y in ((branch,) if jamo == "ㅓ" else branches2):
+            g.h(y, STEM_EO - 2, STEM_EO - 1)
+    elif jamo in "ㅔㅖ":
+        g.v(STEM_A, top, bottom)
+        g.v(STEM_AE2, top, bottom)
+        for y in ((branch,) if jamo == "ㅔ" else branches2):
+            g.set(STEM_A - 1, y)
     elif jamo == "ㅣ":
-        g.v(12, top, bottom, 2)
+        g.v(STEM_I, top, bottom)
     else:
         raise ValueError(jamo)
 
@@ -278,93 +288,92 @@ def vowel_vertical(g, jamo, top, bottom, branch, branches2):
 def vowel_o(g, jamo, stem_top, bar, x0, x1):
     """ㅗ ㅛ ㅡ: the bar on row `bar` from x0 to x1, stems rising to `stem_top`."""
     g.h(bar, x0, x1)
-    if stem_top is None or jamo == "ㅡ":
+    if jamo == "ㅡ":
         return
+    c = (x0 + x1) // 2
     if jamo == "ㅗ":
-        c = (x0 + x1) // 2
-        g.v(c, stem_top, bar - 1, 2)
+        g.v(c, stem_top, bar - 1)
     else:
-        third = (x1 - x0 + 1) // 3
-        g.v(x0 + third, stem_top, bar - 1, 2)
-        g.v(x1 - third - 1, stem_top, bar - 1, 2)
+        g.v(c - 2, stem_top, bar - 1)
+        g.v(c + 2, stem_top, bar - 1)
 
 
-def vowel_u(g, jamo, bar, stem_bottom, x0, x1):
-    """ㅜ ㅠ: the bar on row `bar`, stems falling to `stem_bottom`."""
+def vowel_u(g, jamo, bar, leg_bottom, x0, x1):
+    """ㅜ ㅠ: the bar on row `bar`, legs falling to `leg_bottom`."""
     g.h(bar, x0, x1)
+    c = (x0 + x1) // 2
     if jamo == "ㅜ":
-        c = (x0 + x1 + 1) // 2
-        g.v(c, bar + 1, stem_bottom, 2)
+        g.v(c, bar + 1, leg_bottom)
     else:
-        third = (x1 - x0 + 1) // 3
-        g.v(x0 + third - 1, bar + 1, stem_bottom, 2)
-        g.v(x1 - third, bar + 1, stem_bottom, 2)
+        g.v(c - 2, bar + 1, leg_bottom)
+        g.v(c + 2, bar + 1, leg_bottom)
 
 
 COMPOUND = {"ㅘ": ("ㅗ", "ㅏ"), "ㅙ": ("ㅗ", "ㅐ"), "ㅚ": ("ㅗ", "ㅣ"), "ㅢ": ("ㅡ", "ㅣ"),
             "ㅝ": ("ㅜ", "ㅓ"), "ㅞ": ("ㅜ", "ㅔ"), "ㅟ": ("ㅜ", "ㅣ")}
 
+# Rows of the vowel parts without a final and with one under them.
+VOWEL_ROWS = {
+    False: dict(stem=(1, 14), branch=7, branches=(6, 9), o_stem=11, o_bar=13, eu_bar=12,
+                u_bar=9, u_leg=14, wa_stem=11, wa_bar=13, wo_bar=10, wo_leg=14, wo_branch=6),
+    True: dict(stem=(1, 8), branch=5, branches=(4, 7), o_stem=7, o_bar=9, eu_bar=8,
+               u_bar=7, u_leg=9, wa_stem=7, wa_bar=8, wo_bar=7, wo_leg=8, wo_branch=4),
+}
+BAR = (1, 13)   # the bar of ㅗ ㅛ ㅜ ㅠ ㅡ, centred under the initial
+
 
 def draw_vowel(g, jamo, final):
     """A vowel of the medial sets: `final` tells whether a final consonant sits under it."""
+    rows = VOWEL_ROWS[final]
+    top, bottom = rows["stem"]
     if jamo in "ㅏㅐㅑㅒㅓㅔㅕㅖㅣ":
-        if final:
-            vowel_vertical(g, jamo, 1, 8, 5, (3, 6))
-        else:
-            vowel_vertical(g, jamo, 1, 14, 7, (5, 9))
-    elif jamo in "ㅗㅛㅡ":
-        if final:
-            vowel_o(g, jamo, 7, 9, 1, 14)
-        else:
-            vowel_o(g, jamo, 11, 13 if jamo != "ㅡ" else 12, 1, 14)
+        vowel_vertical(g, jamo, top, bottom, rows["branch"], rows["branches"])
+    elif jamo in "ㅗㅛ":
+        vowel_o(g, jamo, rows["o_stem"], rows["o_bar"], *BAR)
+    elif jamo == "ㅡ":
+        vowel_o(g, jamo, None, rows["eu_bar"], *BAR)
     elif jamo in "ㅜㅠ":
-        if final:
-            vowel_u(g, jamo, 7, 9, 1, 14)
-        else:
-            vowel_u(g, jamo, 9, 14, 1, 14)
+        vowel_u(g, jamo, rows["u_bar"], rows["u_leg"], *BAR)
     else:
         first, second = COMPOUND[jamo]
-        right_end = {"ㅏ": 9, "ㅐ": 9, "ㅣ": 10, "ㅓ": 9, "ㅔ": 9}[second]
-        if first in "ㅗㅡ":
-            if final:
-                vowel_o(g, first, 7, 8, 1, right_end)
-                vowel_vertical(g, second, 1, 8, 5, (3, 6))
-            else:
-                vowel_o(g, first, 11, 13 if first == "ㅗ" else 12, 1, right_end)
-                vowel_vertical(g, second, 1, 14, 7, (5, 9))
+        # the bar stops two columns short of the stem it meets
+        stem = STEM_EO if second in "ㅓㅣ" else STEM_A
+        right_end = stem - 2 - (1 if second == "ㅔ" else 0)
+        if first == "ㅗ":
+            vowel_o(g, first, rows["wa_stem"], rows["wa_bar"], 1, right_end)
+            vowel_vertical(g, second, top, bottom, rows["branch"], rows["branches"])
+        elif first == "ㅡ":
+            vowel_o(g, first, None, rows["wa_bar"], 1, right_end)
+            vowel_vertical(g, second, top, bottom, rows["branch"], rows["branches"])
         else:
-            if final:
-                g.h(7, 1, right_end)
-                g.v(5, 8, 8, 2)
-                vowel_vertical(g, second, 1, 8, 4, (3, 6))
-            else:
-                g.h(10, 1, right_end)
-                g.v(5, 11, 14, 2)
-                vowel_vertical(g, second, 1, 14, 7, (5, 9))
+            vowel_u(g, first, rows["wo_bar"], rows["wo_leg"], 1, right_end)
+            vowel_vertical(g, second, top, bottom, rows["wo_branch"], rows["branches"])
 
 
 # --- the sets ---------------------------------------------------------------------------------
-# Initial sets: (single box, double box, head row, style).
+# Initial sets: (single box, double box, rows free above the box for ㅊ ㅎ, style).
 INITIAL_SETS = [
-    ((1, 4, 8, 11), (0, 4, 8, 11), 2, "left"),    # 0: beside ㅏ-like vowels
-    ((4, 4, 11, 9), (2, 4, 12, 9), 2, "flat"),    # 1: over ㅗ ㅛ ㅡ
-    ((4, 3, 11, 7), (2, 3, 13, 7), 1, "flat"),    # 2: over ㅜ ㅠ
-    ((1, 4, 7, 9), (0, 4, 8, 9), 2, "left"),      # 3: ㅘ ㅙ ㅚ ㅢ
-    ((1, 3, 7, 8), (0, 3, 8, 8), 1, "left"),      # 4: ㅝ ㅞ ㅟ
-    ((1, 3, 7, 8), (0, 3, 8, 8), 2, "left"),      # 5: as 0, over a final
-    ((4, 1, 11, 5), (2, 1, 12, 5), None, "flat"), # 6: as 1, over a final
-    ((4, 1, 11, 5), (2, 1, 12, 5), None, "flat"), # 7: as 2, over a final
-    ((1, 1, 7, 5), (0, 1, 8, 5), None, "left"),   # 8: as 3, over a final
-    ((1, 1, 7, 5), (0, 1, 8, 5), None, "left"),   # 9: as 4, over a final
+    ((1, 4, 8, 11), (0, 4, 8, 11), 2, "left"),   # 0: beside ㅏ-like vowels
+    ((3, 3, 11, 9), (2, 3, 12, 9), 1, "flat"),   # 1: over ㅗ ㅛ ㅡ
+    ((3, 2, 11, 7), (2, 2, 12, 7), 1, "flat"),   # 2: over ㅜ ㅠ
+    ((1, 3, 8, 9), (0, 3, 8, 9), 1, "left"),     # 3: ㅘ ㅙ ㅚ ㅢ
+    ((1, 2, 8, 8), (0, 2, 8, 8), 1, "left"),     # 4: ㅝ ㅞ ㅟ
+    ((1, 3, 8, 8), (0, 3, 8, 8), 1, "left"),     # 5: as 0, over a final
+    ((3, 1, 11, 5), (2, 1, 12, 5), 0, "flat"),   # 6: as 1, over a final
+    ((3, 1, 11, 5), (2, 1, 12, 5), 0, "flat"),   # 7: as 2, over a final
+    ((1, 1, 8, 5), (0, 1, 8, 5), 0, "left"),     # 8: as 3, over a final
+    ((1, 1, 8, 5), (0, 1, 8, 5), 0, "left"),     # 9: as 4, over a final
 ]
 
-# Final sets: (single box, cluster box).
+# Final sets: (single box, cluster box). Under ㅗ ㅛ ㅜ ㅠ ㅡ the final sits a row lower, where
+# the vowel leaves the bottom row free.
 FINAL_SETS = [
-    ((4, 10, 12, 14), (3, 10, 14, 14)),   # 0: under ㅏ ㅑ ㅘ
-    ((5, 10, 13, 14), (4, 10, 15, 14)),   # 1: under ㅓ ㅣ and the like
-    ((5, 10, 13, 14), (4, 10, 15, 14)),   # 2: under ㅐ ㅒ ㅙ
-    ((3, 11, 11, 15), (2, 11, 13, 15)),   # 3: under ㅗ ㅛ ㅜ ㅠ ㅡ
+    ((4, 10, 12, 14), (3, 10, 13, 14)),   # 0: under ㅏ ㅑ ㅘ
+    ((5, 10, 13, 14), (4, 10, 14, 14)),   # 1: under ㅓ ㅣ and the like
+    ((5, 10, 13, 14), (4, 10, 14, 14)),   # 2: under ㅐ ㅒ ㅙ
+    ((3, 11, 11, 15), (2, 11, 12, 15)),   # 3: under ㅗ ㅛ ㅜ ㅠ ㅡ
 ]
+
 
 def initial_glyph(s, jamo):
     g = Glyph()
