@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Writes the contact sheet of the 2,350 common Hangul syllables, drawn by txtpreview.
+
+The common syllables are those of the Korean national character set of 1987, the ones that text of
+the time could hold; Python's EUC-KR codec knows them as the lead bytes 0xB0 to 0xC8 with the
+trail bytes 0xA1 to 0xFE. They are drawn in their order, 47 to a line, through the library's own
+text renderer, so that the sheet shows what a program shows.
+Run: python3 tools/glyphs/hangul_sheet.py TXTPREVIEW OUT.png
+"""
+
+import subprocess
+import sys
+
+PER_LINE = 47
+SCALE = 2
+
+
+def common_syllables():
+    syllables = []
+    for lead in range(0xB0, 0xC9):
+        for trail in range(0xA1, 0xFF):
+            syllables.append(bytes((lead, trail)).decode("euc_kr"))
+    return syllables
+
+
+def main(argv):
+    if len(argv) != 2:
+        print("usage: hangul_sheet.py TXTPREVIEW OUT.png", file=sys.stderr)
+        return 2
+    syllables = common_syllables()
+    if len(syllables) != 2350 or not all("가" <= s <= "힣" for s in syllables):
+        print("hangul_sheet.py: the codec gave an unexpected set of syllables", file=sys.stderr)
+        return 1
+    lines = ["".join(syllables[k:k + PER_LINE]) for k in range(0, len(syllables), PER_LINE)]
+    txtpreview, out = argv
+    return subprocess.run([txtpreview, "--scale", str(SCALE), "\n".join(lines), out]).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
