@@ -2,10 +2,10 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev libsdl2-dev \
-            libpng-dev libgif-dev xvfb xdotool x11-apps imagemagick python3
+            libpng-dev libgif-dev xvfb xdotool x11-apps imagemagick python3 emscripten chromium
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test demo bench clean
+.PHONY: all setup configure build test demo bench clean web
 
 all: build
 
@@ -29,5 +29,16 @@ demo: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
+# The demo as a web page in $(WEB_BUILD)/, built with emscripten from the native build's generated
+# font store and sample data. Debian's emscripten finds its JavaScript optimizer's parser through NODE_PATH.
+WEB_BUILD ?= build-web
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+
+$(WEB_BUILD)/build.ninja:
+	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DKORVATH_NATIVE_BUILD=$(abspath $(BUILD))
+
+web: build $(WEB_BUILD)/build.ninja
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD)

@@ -1,0 +1,179 @@
+// The page's front-end for the demo: draws the PC's picture on the canvas at 4:3 with sharp pixels,
+// queues key events for the program (which turns them into PC keystrokes), sounds the beep through
+// Web Audio, and offers full screen and a 320 by 200 PNG screenshot. The program (korvath.js) calls
+// window.korvathPage.
+'use strict';
+(function () {
+  const kWidth = 320, kHeight = 200;
+  const stage = document.getElementById('stage');
+  const screen = document.getElementById('screen');
+  const statusLine = document.getElementById('status');
+  const soundLine = document.getElementById('sound');
+
+  // The picture as the PC shows it, one canvas pixel a PC pixel; the screen canvas shows it scaled.
+  const picture = document.createElement('canvas');
+  picture.width = kWidth;
+  picture.height = kHeight;
+  const pictureContext = picture.getContext('2d');
+  const pictureImage = pictureContext.createImageData(kWidth, kHeight);
+  const wholeFactors = document.createElement('canvas');
+
+  const queuedKeys = [];
+  // What the page has seen of the program; the browser test reads it too.
+  const state = {
+    pictures: 0,          // pictures drawn (the program sends only changed ones)
+    pictureFrame: -1,     // the PC frame number of the picture on the canvas
+    graphics: false,
+    waiting: false,       // the program waits for a key and its picture is complete
+    keysTaken: 0,         // key events the program has taken from the queue
+    titleShownAt: null,   // ms since the page started loading: the title up and the program waiting
+    ended: null,          // the exit status once the program has ended
+    screenshots: 0,
+  };
+
+  function setStatus(text) { statusLine.textContent = text; }
+
+  // The sharp rule: each PC pixel blown up by the largest whole factors that fit, then the result filtered
+  // to the exact 4:3 rectangle, so every pixel keeps its size and the edges stay crisp.
+  function draw() {
+    const ratio = window.devicePixelRatio || 1;
+    const bounds = stage.getBoundingClientRect();
+    const width = Math.max(1, Math.round(bounds.width * ratio));
+    const height = Math.max(1, Math.round(bounds.height * ratio));
+    if (screen.width !== width || screen.height !== height) {
+      screen.width = width;
+      screen.height = height;
+    }
+    const shownWidth = Math.min(width, Math.floor(height * 4 / 3));
+    const shownHeight = Math.min(height, Math.round(shownWidth * 3 / 4));
+    const factorX = Math.max(1, Math.floor(shownWidth / kWidth));
+    const factorY = Math.max(1, Math.floor(shownHeight / kHeight));
+    if (wholeFactors.width !== kWidth * factorX || wholeFactors.height !== kHeight * factorY) {
+      wholeFactors.width = kWidth * factorX;
+      wholeFactors.height = kHeight * factorY;
+    }
+    const blowUp = wholeFactors.getContext('2d');
+    blowUp.imageSmoothingEnabled = false;
+    blowUp.drawImage(picture, 0, 0, wholeFactors.width, wholeFactors.height);
+    const context = screen.getContext('2d');
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, width, height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'medium';
+    context.drawImage(wholeFactors, Math.floor((width - shownWidth) / 2), Math.floor((height - shownHeight) / 2),
+                      shownWidth, shownHeight);
+  }
+  new ResizeObserver(draw).observe(stage);
+
+  // The beep: a square wave near 900 Hz for 200 ms, as the PC speaker sounded it. Browsers let a page
+  // make sound only after the user has done something, so the sound starts with the first key.
+  let audio = null;
+  function enableSound() {
+    if (audio || !window.AudioContext) return;
+    audio = new AudioContext();
+    soundLine.textContent = 'Sound: on';
+  }
+  function beep() {
+    if (!audio) return;
+    const tone = audio.createOscillator();
+    const volume = audio.createGain();
+    tone.type = 'square';
+    tone.frequency.value = 900;
+    volume.gain.value = 0.08;
+    tone.connect(volume).connect(audio.destination);
+    tone.start();
+    tone.stop(audio.currentTime + 0.2);
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch((error) => setStatus('No full screen: ' + error.message));
+  }
+
+  // The PC picture as PNG, 320 by 200, saved as korvath-NNNN.png.
+  function screenshot() {
+    picture.toBlob((png) => {
+      state.screenshots += 1;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(png);
+      link.download = 'korvath-' + String(state.screenshots).padStart(4, '0') + '.png';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, 'image/png');
+  }
+
+  document.getElementById('fullscreen').addEventListener('click', (event) => { event.currentTarget.blur(); toggleFullscreen(); });
+  document.getElementById('screenshot').addEventListener('click', (event) => { event.currentTarget.blur(); screenshot(); });
+
+  document.addEventListener('keydown', (event) => {
+    if (event.metaKey) return;
+    enableSound();
+    if (event.altKey && event.key === 'Enter') {
+      event.preventDefault();
+      toggleFullscreen();
+      return;
+    }
+    if (event.key === 'F11' || event.key === 'F12') return;  // the browser's own
+    if (state.ended !== null || event.key === 'Shift' || event.key === 'Control' || event.key === 'Alt') return;
+    event.preventDefault();
+    queuedKeys.push({ key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey });
+  });
+
+  let consoleLine = '';
+  window.korvathPage = {
+    state,
+    picture,
+    showPicture(rgba, graphics, frameNumber) {
+      pictureImage.data.set(rgba);
+      pictureContext.putImageData(pictureImage, 0, 0);
+      state.pictures += 1;
+      state.pictureFrame = frameNumber;
+      state.graphics = graphics;
+      draw();
+    },
+    beep,
+    waitingForKey(frameNumber) {
+      state.waiting = true;
+      if (state.titleShownAt === null && state.graphics) {
+        state.titleShownAt = performance.now();
+        setStatus('Ready: type the keys listed beside the picture.');
+      }
+    },
+    takeKey() {
+      const event = queuedKeys.shift();
+      if (!event) return null;
+      state.keysTaken += 1;
+      state.waiting = false;
+      return event;
+    },
+    console(stream, character) {
+      if (character === 13) return;
+      if (character !== 10) { consoleLine += String.fromCharCode(character); return; }
+      (stream === 2 ? console.warn : console.log)(consoleLine);
+      consoleLine = '';
+    },
+    programEnded(exitStatus) {
+      state.ended = exitStatus;
+      setStatus(exitStatus === 0 ? 'The demo has ended. Reload the page to play again.'
+                                 : 'The demo stopped with status ' + exitStatus + ' (see the browser console).');
+    },
+  };
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    document.querySelector('main').hidden = true;
+    document.getElementById('no-wasm').hidden = false;
+    setStatus('');
+    return;
+  }
+  window.Module = {
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => setStatus('The demo failed: ' + what),
+  };
+  const program = document.createElement('script');
+  program.src = 'korvath.js';
+  program.onerror = () => setStatus('The program korvath.js could not be loaded.');
+  document.body.appendChild(program);
+})();

@@ -1,0 +1,24 @@
+// The demo in a web page: the modelled PC with the sample data as drive C:, shown by the page.
+#include <emscripten.h>
+
+#include "demo/demo.h"
+#include "library/program.h"
+#include "web/web_host.h"
+
+EM_JS(void, page_program_ended, (int status), { korvathPage.programEnded(status); });
+
+int main() {
+  pc::MachineConfig config;
+  config.time = pc::TimeSource::kWallClock;
+  config.drive_c = "/data";
+  web::WebHost host;
+  lib::Program program(config);
+  program.pc.set_host(&host);
+  demo::Demo driver;
+  const int status = driver.run();
+  // The last page stays up for its time on screen, as in the window.
+  program.pc.hold_for_pacing();
+  program.pc.wait_for_next_frame();
+  page_program_ended(status);
+  return status;
+}
