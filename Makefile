@@ -5,7 +5,7 @@ PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmar
             libpng-dev libgif-dev xvfb xdotool x11-apps imagemagick python3 emscripten chromium
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test demo bench clean web
+.PHONY: all setup configure build test demo bench clean web web-serve
 
 all: build
 
@@ -32,6 +32,7 @@ bench: build
 # The demo as a web page in $(WEB_BUILD)/, built with emscripten from the native build's generated
 # font store and sample data. Debian's emscripten finds its JavaScript optimizer's parser through NODE_PATH.
 WEB_BUILD ?= build-web
+WEB_PORT ?= 8320
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 
 $(WEB_BUILD)/build.ninja:
@@ -39,6 +40,10 @@ $(WEB_BUILD)/build.ninja:
 
 web: build $(WEB_BUILD)/build.ninja
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "Serving the demo on http://localhost:$(WEB_PORT)/ (Ctrl+C ends)"
+	@node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD)
