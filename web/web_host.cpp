@@ -14,8 +14,10 @@ EM_JS(void, page_show_picture, (const uint8_t* rgba, int graphics, double frame_
   korvathPage.showPicture(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), graphics !== 0, frame_number);
 });
 EM_JS(void, page_beep, (), { korvathPage.beep(); });
-EM_JS(void, page_waiting_for_key, (double frame_number), { korvathPage.waitingForKey(frame_number); });
-EM_JS(void, page_console, (int stream, int character), { korvathPage.console(stream, character); });
+EM_JS(void, page_waiting_for_key, (), { korvathPage.waitingForKey(); });
+EM_JS(void, page_console, (int stream, const char* bytes, int length), {
+  korvathPage.console(stream, HEAPU8.subarray(bytes, bytes + length));
+});
 // The oldest queued key event: its key name into the buffer and its modifiers as bits (1 Shift, 2 Ctrl,
 // 4 Alt); -1 when the queue is empty.
 EM_JS(int, page_take_key, (char* name, int capacity), {
@@ -27,34 +29,59 @@ EM_JS(int, page_take_key, (char* name, int capacity), {
 
 namespace web {
 
-void WebHost::present(const pc::Frame& frame) { show_if_changed(frame); }
+namespace {
+constexpr pc::Nanoseconds kMillisecond = 1'000'000;
+}
 
-// The page draws only when the picture changed: the PC presents 70 frames a second, mostly the same.
+void WebHost::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
+  if (!turn.console.empty()) page_console(1, turn.console.data(), static_cast<int>(turn.console.size()));
+  if (!turn.errors.empty()) page_console(2, turn.errors.data(), static_cast<int>(turn.errors.size()));
+  for (int i = 0; i < turn.beeps; ++i) page_beep();
+  // Keys typed while a move plays go into the PC's type-ahead buffer at once, as on a PC.
+  take_page_keys(machine);
+  if (turn.frames_started > 0) {
+    show_if_changed(machine.picture());
+    if (keyboard_idle_) {
+      keyboard_idle_ = false;
+      page_waiting_for_key();
+    }
+  }
+  if (turn.reason == pc::WaitReason::kKeyboard) {
+    if (machine.keyboard().empty()) {
+      // No key: the program's next poll waits for the next frame, a yield to the browser.
+      turn.idle_wait = std::max<pc::Nanoseconds>(machine.display().next_frame_time() - turn.now, kMillisecond);
+      keyboard_idle_ = true;
+    }
+  } else if (turn.reason == pc::WaitReason::kTime) {
+    yield_until(machine, turn.until);
+  }
+}
+
+// The browser has the thread until the wait's end or the next frame start, whichever comes first, so
+// that every frame still gets its turn on time. The build unwinds the program's stack here.
+void WebHost::yield_until(pc::Machine& pc, pc::Nanoseconds until) {
+  const pc::Nanoseconds end = std::min(until, pc.display().next_frame_time());
+  const pc::Nanoseconds remaining = end - pc.clock().now();
+  if (remaining > 0) emscripten_sleep(static_cast<unsigned>((remaining + kMillisecond - 1) / kMillisecond));
+}
+
+// The page draws only when the picture changed: the PC displays 70 frames a second, mostly the same.
 void WebHost::show_if_changed(const pc::Frame& frame) {
-  if (shown_any_ && frame.graphics == shown_graphics_ &&
+  if (shown_any_ && frame.graphics == shown_.graphics &&
       (!frame.graphics || (frame.pixels == shown_.pixels && frame.palette == shown_.palette))) {
     return;
   }
   shown_any_ = true;
-  shown_graphics_ = frame.graphics;
   shown_ = frame;
-  if (frame.graphics) {
-    for (size_t i = 0; i < frame.pixels.size(); ++i) {
-      const auto& colour = frame.palette[frame.pixels[i]];
-      std::copy(colour.begin(), colour.end(), rgba_.begin() + i * 4);
-      rgba_[i * 4 + 3] = 0xFF;
-    }
-  } else {
+  for (size_t i = 0; i < frame.pixels.size(); ++i) {
     // Text mode is shown dark, as the window shows it.
-    for (size_t i = 0; i < frame.pixels.size(); ++i) {
-      rgba_[i * 4] = rgba_[i * 4 + 1] = rgba_[i * 4 + 2] = 0;
-      rgba_[i * 4 + 3] = 0xFF;
-    }
+    static constexpr std::array<uint8_t, 3> kDark{};
+    const auto& colour = frame.graphics ? frame.palette[frame.pixels[i]] : kDark;
+    std::copy(colour.begin(), colour.end(), rgba_.begin() + i * 4);
+    rgba_[i * 4 + 3] = 0xFF;
   }
   page_show_picture(rgba_.data(), frame.graphics, static_cast<double>(frame.number));
 }
-
-void WebHost::beep() { page_beep(); }
 
 void WebHost::take_page_keys(pc::Machine& machine) {
   std::array<char, 32> name{};
@@ -62,17 +89,7 @@ void WebHost::take_page_keys(pc::Machine& machine) {
     const KeyModifiers modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
     if (const auto keystroke = browser_keystroke(name.data(), modifiers)) machine.type_key(*keystroke);
   }
+  if (!machine.keyboard().empty()) keyboard_idle_ = false;
 }
-
-void WebHost::keyboard_empty(pc::Machine& machine) {
-  take_page_keys(machine);
-  if (!machine.keyboard().empty()) return;
-  machine.wait_for_next_frame();
-  take_page_keys(machine);
-  if (machine.keyboard().empty()) page_waiting_for_key(static_cast<double>(shown_.number));
-}
-
-void WebHost::console_output(uint8_t character) { page_console(1, character); }
-void WebHost::error_output(uint8_t character) { page_console(2, character); }
 
 }  // namespace web

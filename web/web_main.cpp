@@ -13,12 +13,15 @@ int main() {
   config.drive_c = "/data";
   web::WebHost host;
   lib::Program program(config);
-  program.pc.set_host(&host);
+  pc::Machine& pc = program.pc;
+  pc.set_host(&host);
   demo::Demo driver;
   const int status = driver.run();
-  // The last page stays up for its time on screen, as in the window.
-  program.pc.hold_for_pacing();
-  program.pc.wait_for_next_frame();
+  // The last page stays up for its time on screen, as in the window. The host yields inside its turns,
+  // so the frame that began during the last yield reaches the page through one more (empty) wait.
+  pc.hold_for_pacing();
+  pc.wait_for_next_frame();
+  pc.wait_until(pc.clock().now());
   page_program_ended(status);
   return status;
 }

@@ -134,7 +134,7 @@
       draw();
     },
     beep,
-    waitingForKey(frameNumber) {
+    waitingForKey() {
       state.waiting = true;
       if (state.titleShownAt === null && state.graphics) {
         state.titleShownAt = performance.now();
@@ -148,11 +148,14 @@
       state.waiting = false;
       return event;
     },
-    console(stream, character) {
-      if (character === 13) return;
-      if (character !== 10) { consoleLine += String.fromCharCode(character); return; }
-      (stream === 2 ? console.warn : console.log)(consoleLine);
-      consoleLine = '';
+    // What the program writes to its console and standard error, a line at a time (DOS ends lines with CR LF).
+    console(stream, bytes) {
+      for (const byte of bytes) {
+        if (byte === 13) continue;
+        if (byte !== 10) { consoleLine += String.fromCharCode(byte); continue; }
+        (stream === 2 ? console.warn : console.log)(consoleLine);
+        consoleLine = '';
+      }
     },
     programEnded(exitStatus) {
       state.ended = exitStatus;
