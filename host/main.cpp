@@ -18,6 +18,9 @@ int run(const host::Options& options) {
   if (!options.dir.empty() && !std::filesystem::is_directory(options.dir)) {
     throw std::invalid_argument("--dir " + options.dir + " is not a directory");
   }
+  if (!options.shot_dir.empty() && !std::filesystem::is_directory(options.shot_dir)) {
+    throw std::invalid_argument("--shot-dir " + options.shot_dir + " is not a directory");
+  }
   host::RunSettings settings{.drive_c = options.dir, .keys = options.keys, .fps = options.fps,
                              .record = options.record, .trace = options.trace};
   if (!options.headless) settings.window = host::open_window(options);

@@ -33,8 +33,9 @@ std::string usage() {
   return R"(Usage: korvath-demo [options]
 
 Plays the fighting-game demo: a title, then a fighter who plays one move for each digit key.
-Keys: 1 to 9 play the moves, 4 and 6 walk, Q ends. In the window, F12 or PrintScreen saves a
-screenshot into the current directory, Alt+Enter toggles full screen.
+Keys: 1 to 9 play the moves, 4 and 6 walk, Q ends. In the window: F12 (or PrintScreen) saves the
+picture as the PC shows it, 320 by 200, and Shift+F12 the picture as the window shows it, both as
+korvath-NNNN.png in --shot-dir, never overwriting; Alt+Enter toggles full screen.
 
 Options:
   --headless           run without a window, even when a display is there
@@ -45,6 +46,7 @@ Options:
   --trace FILE         write one JSON object a line for each key, frame and bell, and the end
   --screenshot FILE    write the last picture shown as a PNG when the run ends
   --record FILE.gif    record what the screen showed as an animated GIF
+  --shot-dir DIR       window: where F12 and Shift+F12 write their screenshots (default: the current one)
   --scale N            window: start with each pixel row N screen rows high, at 4:3 (3 gives 800 by 600;
                        default: the largest that fits the screen)
   --scaling MODE       window: how pixels are scaled. sharp (default): each pixel the largest whole number
@@ -73,6 +75,7 @@ Options parse_options(const std::vector<std::string>& args) {
     else if (a == "--trace") o.trace = value();
     else if (a == "--screenshot") o.screenshot = value();
     else if (a == "--record") o.record = value();
+    else if (a == "--shot-dir") o.shot_dir = value();
     else if (a == "--scale") o.scale = parse_int(a, value(), 1, 16);
     else if (a == "--scaling") o.scaling = parse_scaling(value());
     else if (a == "--fullscreen") o.fullscreen = true;

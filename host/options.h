@@ -14,6 +14,7 @@ struct Options {
   std::string keys;               // the key script of a headless run
   std::string trace;              // JSON lines of keys, frames, bells and the end
   std::string screenshot;         // PNG of the frame on screen when the run ends
+  std::string shot_dir;           // where the window's screenshot keys write; empty: the current directory
   std::string record;             // animated GIF of what the screen showed
   std::optional<int> scale;       // window start size; default: the largest that fits the screen
   Scaling scaling = Scaling::kSharp;

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "host/session_host.h"
 #include "support/png.h"
 
 namespace host {
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kTitleBarAllowance = 48;  // usable bounds of a display include the window's decorations
 constexpr const char* kGameName = "Korvath 2";
+constexpr uint64_t kNoticeMilliseconds = 4000;  // a screenshot's notice stays in the title this long
 
 // The PC scan code of the key at the same place as an SDL scan code (a US keyboard's key positions).
 uint8_t pc_scan_code(int sdl_scancode) {
@@ -124,8 +126,12 @@ std::filesystem::path claim_screenshot_name(const std::filesystem::path& directo
 }
 
 WindowFrontend::WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<Speaker> speaker,
-                               Scaling scaling)
-    : window_(window), scaling_(scaling), renderer_(renderer), speaker_(std::move(speaker)) {
+                               const WindowSettings& settings)
+    : window_(window),
+      scaling_(settings.scaling),
+      shot_dir_(settings.shot_dir.empty() ? std::filesystem::path(".") : settings.shot_dir),
+      renderer_(renderer),
+      speaker_(std::move(speaker)) {
   redraw();
 }
 
@@ -174,6 +180,7 @@ void WindowFrontend::poll(pc::Machine& machine) {
     }
   }
   if (stale_) redraw();
+  update_title();
   // Once: after the end the host still lets the PC set its text mode and show the last picture.
   if (closed_ && !termination_requested_) {
     machine.request_termination();
@@ -187,7 +194,7 @@ void WindowFrontend::handle_keydown(pc::Machine& machine, int scancode, uint16_t
     return;
   }
   if (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN) {
-    write_screenshot();
+    write_screenshot((modifiers & KMOD_SHIFT) != 0);
     return;
   }
   last_scancode_ = scancode;
@@ -224,15 +231,41 @@ void WindowFrontend::toggle_fullscreen() {
   stale_ = true;
 }
 
-void WindowFrontend::write_screenshot() {
-  if (!shown_ || texture_rect_.width == 0) return;
+void WindowFrontend::write_screenshot(bool as_shown) {
+  if (!shown_ || (as_shown && texture_rect_.width == 0)) return;
+  std::filesystem::path path;
   try {
-    const std::filesystem::path path = claim_screenshot_name(std::filesystem::current_path());
-    support::write_png_rgb(path, texture_rect_.width, texture_rect_.height,
-                           scale_picture(*shown_, scaling_, texture_rect_.width, texture_rect_.height));
-    std::cout << "Screenshot written to " << path.filename().string() << "\n" << std::flush;
+    path = claim_screenshot_name(shot_dir_);
+    if (as_shown) {
+      support::write_png_rgb(path, texture_rect_.width, texture_rect_.height,
+                             scale_picture(*shown_, scaling_, texture_rect_.width, texture_rect_.height));
+    } else {
+      support::write_png_rgb(path, pc::Frame::kWidth, pc::Frame::kHeight, frame_to_rgb(*shown_));
+    }
+    std::cout << "Screenshot written to " << path.string() << "\n" << std::flush;
+    show_notice("screenshot " + path.string());
   } catch (const std::exception& e) {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove(path, ignored);  // the empty file claimed for it
     std::cerr << "korvath-demo: no screenshot: " << e.what() << "\n";
+    show_notice(std::string("no screenshot: ") + e.what());
+  }
+}
+
+void WindowFrontend::show_notice(std::string text) {
+  notice_ = std::move(text);
+  notice_until_ = SDL_GetTicks64() + kNoticeMilliseconds;
+  update_title();
+}
+
+// The game's name, then what the player should know now: paused, the pace if changed, the last notice.
+void WindowFrontend::update_title() {
+  if (!notice_.empty() && SDL_GetTicks64() >= notice_until_) notice_.clear();
+  std::string title = kGameName;
+  if (!notice_.empty()) title += " - " + notice_;
+  if (title != title_) {
+    SDL_SetWindowTitle(window_, title.c_str());
+    title_ = title;
   }
 }
 
@@ -273,7 +306,8 @@ std::unique_ptr<Frontend> open_window(const Options& options) {
     return nullptr;
   }
   auto speaker = options.mute ? nullptr : std::make_unique<Speaker>();
-  return std::make_unique<WindowFrontend>(window, renderer, std::move(speaker), options.scaling);
+  return std::make_unique<WindowFrontend>(window, renderer, std::move(speaker),
+                                          WindowSettings{options.scaling, options.shot_dir});
 }
 
 }  // namespace host

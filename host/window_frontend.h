@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/frontend.h"
@@ -29,10 +30,16 @@ std::vector<uint16_t> text_keystrokes(const char* utf8, int sdl_scancode_of_key)
 // writer can take it.
 std::filesystem::path claim_screenshot_name(const std::filesystem::path& directory);
 
+struct WindowSettings {
+  Scaling scaling = Scaling::kSharp;
+  std::filesystem::path shot_dir;  // where the screenshot keys write; empty: the current directory
+};
+
 class WindowFrontend final : public Frontend {
  public:
   // Takes over SDL's video subsystem, which the caller has initialised.
-  WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<Speaker> speaker, Scaling scaling);
+  WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::unique_ptr<Speaker> speaker,
+                 const WindowSettings& settings);
   ~WindowFrontend() override;
   WindowFrontend(const WindowFrontend&) = delete;
   WindowFrontend& operator=(const WindowFrontend&) = delete;
@@ -45,10 +52,15 @@ class WindowFrontend final : public Frontend {
   void handle_keydown(pc::Machine& machine, int scancode, uint16_t modifiers);
   void redraw();
   void toggle_fullscreen();
-  void write_screenshot();
+  // The picture as the PC shows it (320 by 200), or as the window shows it.
+  void write_screenshot(bool as_shown);
+  // A line in the title for a few seconds.
+  void show_notice(std::string text);
+  void update_title();
 
   SDL_Window* window_;
   Scaling scaling_;
+  std::filesystem::path shot_dir_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
   PictureRect texture_rect_;
@@ -58,6 +70,9 @@ class WindowFrontend final : public Frontend {
   bool closed_ = false;
   bool termination_requested_ = false;
   int last_scancode_ = 0;             // the key whose text comes next
+  std::string title_;                 // as set on the window
+  std::string notice_;
+  uint64_t notice_until_ = 0;         // SDL ticks
 };
 
 // The window for a run, or nullptr when no display can be opened.

@@ -41,13 +41,14 @@ TEST(Trace, QuotesKeyTextsAsValidJson) {
 TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   const host::Options o = host::parse_options(
       {"--headless", "--dir", "d", "--keys", "66", "--trace", "t", "--screenshot", "s.png", "--record", "r.gif",
-       "--scale", "3", "--scaling", "integer", "--fullscreen", "--fps", "0", "--mute"});
+       "--scale", "3", "--scaling", "integer", "--shot-dir", "shots", "--fullscreen", "--fps", "0", "--mute"});
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.dir, "d");
   EXPECT_EQ(o.keys, "66");
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.fps, 0);
   EXPECT_EQ(o.scaling, host::Scaling::kInteger);
+  EXPECT_EQ(o.shot_dir, "shots");
   EXPECT_EQ(host::parse_options({}).scaling, host::Scaling::kSharp);
   EXPECT_TRUE(o.mute && o.fullscreen);
   EXPECT_THROW(host::parse_options({"--fps", "ten"}), std::invalid_argument);

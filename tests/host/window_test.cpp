@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/session_host.h"
 #include "host/speaker.h"
 #include "host/window_frontend.h"
 #include "support/png.h"
@@ -288,6 +289,38 @@ class RealWindow : public ::testing::Test {
 
   std::string title() const { return output_of(x("xdotool getwindowname " + window_)); }
 
+  // Whether the window's title becomes the text before the patience runs out.
+  bool wait_for_title(const std::string& expected) {
+    const auto deadline = Clock::now() + kPatience;
+    std::string seen;
+    while (Clock::now() < deadline) {
+      seen = title();
+      if (seen == expected) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the title is '" << seen << "', not '" << expected << "'";
+    return false;
+  }
+
+  // A PNG the program writes: its name is claimed (empty) before the picture goes in.
+  static Rgb read_written_png(const fs::path& path) {
+    const auto deadline = Clock::now() + kPatience;
+    while (!(fs::exists(path) && fs::file_size(path) > 0) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!fs::exists(path)) {
+      ADD_FAILURE() << path << " was not written";
+      return {};
+    }
+    return read_rgb(path);
+  }
+
+  static std::string read_text(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
   // At the screen's corner, so that all of the window can be seen and read back.
   void resize(int width, int height) {
     ASSERT_EQ(std::system(x("xdotool windowmove --sync " + window_ + " 0 0").c_str()), 0);
@@ -312,7 +345,9 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   const Run thrown = headless("465", "thrown");
   const Run ended = headless("465{Left}{Home}Q", "ended");
 
-  start_window({"--scale", "3", "--record", (dir_ / "window.gif").string()});
+  const fs::path shots = dir_ / "shots";
+  fs::create_directories(shots);
+  start_window({"--scale", "3", "--record", (dir_ / "window.gif").string(), "--shot-dir", shots.string()});
 
   wait_until_played(start, "after start-up");
   expect_window_shows(start.picture, "after start-up");
@@ -325,14 +360,19 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   wait_until_played(walked, "after 6");
   expect_window_shows(walked.picture, "after 6");
 
-  type("key F12");  // the screenshot key: the picture as shown, into the current directory
-  const fs::path shot = dir_ / "korvath-0001.png";
-  const auto deadline = Clock::now() + kPatience;
-  while (!(fs::exists(shot) && fs::file_size(shot) > 0) && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the file is claimed before it is written
-  EXPECT_EQ(differences(read_rgb(shot), window_picture(walked.picture, 800, 600)), "") << "the screenshot";
+  // The screenshot keys: F12 the PC's picture, Shift+F12 the window's, each into a new file of the folder.
+  type("key F12");
+  const Rgb pc_shot = read_written_png(shots / "korvath-0001.png");
+  EXPECT_EQ(differences(pc_shot, Rgb{320, 200, host::frame_to_rgb(walked.picture)}), "") << "F12's screenshot";
+  type("key shift+F12");
+  const Rgb window_shot = read_written_png(shots / "korvath-0002.png");
+  EXPECT_EQ(differences(window_shot, window_picture(walked.picture, 800, 600)), "") << "Shift+F12's screenshot";
+  EXPECT_TRUE(wait_for_title("Korvath 2 - screenshot " + (shots / "korvath-0002.png").string()));
+  fs::remove_all(shots);
+  type("key F12");
+  EXPECT_TRUE(wait_for_title("Korvath 2 - no screenshot: cannot create " + (shots / "korvath-0001.png").string() +
+                             ": No such file or directory"));
+  EXPECT_NE(read_text(dir_ / "window.log").find("korvath-demo: no screenshot: cannot create"), std::string::npos);
 
   type("type 5");
   wait_until_played(thrown, "after 5");
