@@ -1,5 +1,6 @@
 // Start-up, the key loop and the stops of the demo program.
 #include "demo/demo.h"
+#include "demo/move_table.h"
 
 #include "library/program.h"
 #include "services/pal.h"
@@ -84,10 +85,10 @@ bool Demo::start_up() {
   lib::ScrInit();
   lib::ScrSetDrawPage(0);
   lib::ScrSetShowPage(1);
-  ActorX = 10;
-  ActorY = 60;
+  ActorX = kStartX;
+  ActorY = kActorY;
   ShowTitle();
-  ShowFrame("ZDSTAND.MCS", ActorX, ActorY);
+  ShowFrame(kStandFrame, ActorX, ActorY);
   return true;
 }
 
@@ -98,41 +99,26 @@ void Demo::end_program() {
 }
 
 bool Demo::handle_key(std::string_view key) {
+  for (const Move& move : kFlipBooks) {
+    if (key == std::string_view(&move.key, 1)) {
+      play_shots(move.shots);
+      return true;
+    }
+  }
   if (key == "5") {
     play_poong();
   } else if (key == "6") {
-    if (ActorX > 230) {
+    if (ActorX > kWalkRightLimit) {
       bell();
     } else {
       walk_right();
     }
   } else if (key == "4") {
-    if (ActorX < 45) {
+    if (ActorX < kWalkLeftLimit) {
       bell();
     } else {
       walk_left();
     }
-  } else if (key == "9") {
-    static constexpr Shot kKick[] = {{"ZDKICK1.MCS", 0}, {"ZDKICK2.MCS", 0}, {"ZDKICK3.MCS", 0}, {"ZDKICK4.MCS", 0},
-                                     {"ZDKICK5.MCS", 0}, {"ZDKICK6.MCS", 0}, {"ZDKICK7.MCS", 0}};
-    play_shots(kKick);
-  } else if (key == "7") {
-    static constexpr Shot kPunch[] = {{"ZDPUNCH1.MCS", 0}, {"ZDPUNCH2.MCS", 0}, {"ZDPUNCH3.MCS", -20}};
-    play_shots(kPunch);
-  } else if (key == "3") {
-    static constexpr Shot kLowKick[] = {{"ZDLKICK1.MCS", 30}, {"ZDLKICK2.MCS", 30}, {"ZDLKICK3.MCS", 30},
-                                        {"ZDLKICK2.MCS", 30}, {"ZDLKICK1.MCS", 30}};
-    play_shots(kLowKick);
-  } else if (key == "8") {
-    static constexpr Shot kSpinKick[] = {{"ZDSKICK1.MCS", 0}, {"ZDSKICK2.MCS", 0}, {"ZDSKICK3.MCS", -20},
-                                         {"ZDSKICK4.MCS", 0}, {"ZDSKICK5.MCS", 0}, {"ZDSKICK6.MCS", 0}};
-    play_shots(kSpinKick);
-  } else if (key == "2") {
-    static constexpr Shot kMiddleKick[] = {{"ZDMKICK1.MCS", 0}, {"ZDMKICK2.MCS", 0}, {"ZDMKICK3.MCS", 0}};
-    play_shots(kMiddleKick);
-  } else if (key == "1") {
-    static constexpr Shot kLowPunch[] = {{"ZDLPNCH1.MCS", 30}, {"ZDLPNCH2.MCS", 30}};
-    play_shots(kLowPunch);
   } else if (key == "Q" || key == "q") {
     end_program();
     return false;

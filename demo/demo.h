@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "demo/move_table.h"
 #include "demo/observer.h"
 #include "platform/far_buffer.h"
 
@@ -33,8 +34,8 @@ class Demo {
   void ShowFrame(std::string_view name, int16_t x, int16_t y);
   void ShowTitle();
 
-  int16_t ActorX = 10;
-  int16_t ActorY = 60;
+  int16_t ActorX = kStartX;
+  int16_t ActorY = kActorY;
   const Buffers& buffers() const { return buffers_; }
 
  private:
@@ -49,10 +50,6 @@ class Demo {
   void play_poong();
   void walk_right();
   void walk_left();
-  struct Shot {
-    std::string_view file;
-    int16_t dy;  // added to ActorY
-  };
   void play_shots(std::span<const Shot> shots);
   void closing_frame();
   void clear_and_show(std::string_view name, int16_t x, int16_t y);

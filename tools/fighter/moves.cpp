@@ -2,6 +2,8 @@
 // points from the pelvis (x forward, y down); swinging limbs as bone angles.
 #include "tools/fighter/moves.h"
 
+#include "demo/move_table.h"
+
 namespace fighter {
 namespace {
 
@@ -20,9 +22,9 @@ Pose stance() {
   return p;
 }
 
-FighterFrame frame(std::string name, Pose pose) {
+FighterFrame frame(std::string_view name, Pose pose) {
   FighterFrame f;
-  f.name = std::move(name);
+  f.name = std::string(name);
   f.pose = pose;
   return f;
 }
@@ -46,8 +48,7 @@ void walk(std::vector<FighterFrame>& out) {
     p.far_ankle = Vec2{s.far_x - s.pelvis, 45 - s.far_lift - s.bob};
     p.near_arm = {kLeadGuard.upper + (i % 2 ? 8 : -6), kLeadGuard.fore};
     p.far_arm = {kRearGuard.upper + (i % 2 ? -8 : 6), kRearGuard.fore};
-    FighterFrame f = frame("ZDWALK" + std::to_string(i) + ".MCS", p);
-    out.push_back(f);
+    out.push_back(frame(demo::kWalkFrames[i - 1], p));
     ++i;
   }
 }
@@ -74,7 +75,7 @@ void high_kick(std::vector<FighterFrame>& out) {
     p.far_ankle = Vec2{k.far_x, 46};
     p.far_arm = {k.rear_arm - 20, k.rear_arm + 90};
     p.near_arm = {kLeadGuard.upper + k.lean, kLeadGuard.fore + k.lean};
-    out.push_back(frame("ZDKICK" + std::to_string(i) + ".MCS", p));
+    out.push_back(frame(demo::kHighKick[i - 1].file, p));
     ++i;
   }
 }
@@ -86,7 +87,7 @@ void punch(std::vector<FighterFrame>& out) {
   dip.far_ankle = Vec2{-18, 37};
   dip.near_hand = Vec2{6, -6};
   dip.far_arm = {60, 170};
-  out.push_back(frame("ZDPUNCH1.MCS", dip));
+  out.push_back(frame(demo::kPunch[0].file, dip));
 
   Pose rise = stance();
   rise.lean = 4;
@@ -94,7 +95,7 @@ void punch(std::vector<FighterFrame>& out) {
   rise.far_ankle = Vec2{-14, 46};
   rise.near_hand = Vec2{15, -40};
   rise.far_arm = {20, 120};
-  out.push_back(frame("ZDPUNCH2.MCS", rise));
+  out.push_back(frame(demo::kPunch[1].file, rise));
 
   Pose leap = stance();
   leap.lean = -6;
@@ -105,8 +106,7 @@ void punch(std::vector<FighterFrame>& out) {
   leap.far_leg = {-5, -15, 45};
   leap.near_arm = {165, 178};
   leap.far_arm = {10, 90};
-  FighterFrame f = frame("ZDPUNCH3.MCS", leap);
-  f.drawn_y = 40;
+  FighterFrame f = frame(demo::kPunch[2].file, leap);
   f.airborne = 26;
   out.push_back(f);
 }
@@ -129,9 +129,7 @@ void low_kick(std::vector<FighterFrame>& out) {
     p.near_leg = legs[i];
     p.far_ankle = Vec2{-6, 28};
     if (i > 0) p.far_hand = Vec2{-2, 26};
-    FighterFrame f = frame("ZDLKICK" + std::to_string(i + 1) + ".MCS", p);
-    f.drawn_y = 90;
-    out.push_back(f);
+    out.push_back(frame(demo::kLowKick[i].file, p));
   }
 }
 
@@ -142,7 +140,7 @@ void spin_kick(std::vector<FighterFrame>& out) {
   wind.far_ankle = Vec2{-18, 41};
   wind.near_arm = {-20, 60};
   wind.far_arm = {70, 150};
-  out.push_back(frame("ZDSKICK1.MCS", wind));
+  out.push_back(frame(demo::kSpinKick[0].file, wind));
 
   // Turned away from the viewer: the spin is half done.
   Pose turn = stance();
@@ -153,7 +151,7 @@ void spin_kick(std::vector<FighterFrame>& out) {
   turn.far_leg = {-60, -10, 60};
   turn.near_arm = {50, 150};
   turn.far_arm = {60, 160};
-  out.push_back(frame("ZDSKICK2.MCS", turn));
+  out.push_back(frame(demo::kSpinKick[1].file, turn));
 
   Pose fly = stance();
   fly.lean = -24;
@@ -164,8 +162,7 @@ void spin_kick(std::vector<FighterFrame>& out) {
   fly.far_leg = {-30, 35, 60};
   fly.near_arm = {-60, -20};
   fly.far_arm = {30, 130};
-  FighterFrame f = frame("ZDSKICK3.MCS", fly);
-  f.drawn_y = 40;
+  FighterFrame f = frame(demo::kSpinKick[2].file, fly);
   f.airborne = 22;
   out.push_back(f);
 
@@ -176,7 +173,7 @@ void spin_kick(std::vector<FighterFrame>& out) {
   land.far_ankle = Vec2{-8, 44};
   land.near_arm = {-40, 10};
   land.far_arm = {40, 140};
-  out.push_back(frame("ZDSKICK4.MCS", land));
+  out.push_back(frame(demo::kSpinKick[3].file, land));
 
   Pose fold = stance();
   fold.lean = -4;
@@ -184,11 +181,11 @@ void spin_kick(std::vector<FighterFrame>& out) {
   fold.near_leg = {90, 5, 100};
   fold.far_ankle = Vec2{-8, 46};
   fold.near_arm = {10, 120};
-  out.push_back(frame("ZDSKICK5.MCS", fold));
+  out.push_back(frame(demo::kSpinKick[4].file, fold));
 
   Pose back = stance();
   back.near_ankle = Vec2{8, 42};
-  out.push_back(frame("ZDSKICK6.MCS", back));
+  out.push_back(frame(demo::kSpinKick[5].file, back));
 }
 
 void middle_kick(std::vector<FighterFrame>& out) {
@@ -202,23 +199,19 @@ void middle_kick(std::vector<FighterFrame>& out) {
     p.far_ankle = Vec2{-8 - 2.0 * i, 46};
     p.near_arm = {kLeadGuard.upper - 10.0 * i, kLeadGuard.fore - 5.0 * i};
     p.far_arm = {30 - 20.0 * i, 140 - 30.0 * i};
-    out.push_back(frame("ZDMKICK" + std::to_string(i + 1) + ".MCS", p));
+    out.push_back(frame(demo::kMiddleKick[i].file, p));
   }
 }
 
 void low_punch(std::vector<FighterFrame>& out) {
   Pose guard = crouch();
-  FighterFrame a = frame("ZDLPNCH1.MCS", guard);
-  a.drawn_y = 90;
-  out.push_back(a);
+  out.push_back(frame(demo::kLowPunch[0].file, guard));
 
   Pose jab = crouch();
   jab.lean = 22;
   jab.near_hand = Vec2{36, -18};
   jab.far_arm = {30, 175};
-  FighterFrame b = frame("ZDLPNCH2.MCS", jab);
-  b.drawn_y = 90;
-  out.push_back(b);
+  out.push_back(frame(demo::kLowPunch[1].file, jab));
 }
 
 void throw_fire(std::vector<FighterFrame>& out) {
@@ -245,7 +238,7 @@ void throw_fire(std::vector<FighterFrame>& out) {
     p.far_hand = Vec2{t.far_x, t.far_y};
     p.near_arm.hand = kOpen;
     p.far_arm.hand = kOpen;
-    FighterFrame f = frame("ZDPOONG" + std::to_string(i) + ".MCS", p);
+    FighterFrame f = frame(demo::kThrowFrames[i - 1], p);
     f.pelvis_dx = t.dx;
     f.glow = t.glow;
     const double ahead = i == 7 ? 16 : t.near_x > 0 ? 6 : 1;  // the seventh frame lets it go
@@ -259,7 +252,7 @@ void throw_fire(std::vector<FighterFrame>& out) {
 
 std::vector<FighterFrame> fighter_frames() {
   std::vector<FighterFrame> out;
-  out.push_back(frame("ZDSTAND.MCS", stance()));
+  out.push_back(frame(demo::kStandFrame, stance()));
   throw_fire(out);
   walk(out);
   high_kick(out);

@@ -1,4 +1,5 @@
-// The fighter's frames: a pose for each of the demo's frame files, and where the demo draws it.
+// The fighter's frames: a pose for each of the demo's frame files (demo/move_table.h says where the
+// demo draws each).
 #pragma once
 
 #include <string>
@@ -17,7 +18,6 @@ inline constexpr int kPelvisFromX = 30;
 struct FighterFrame {
   std::string name;
   Pose pose;
-  int drawn_y = 60;    // the y the demo hands to its frame presenter for this file
   int airborne = 0;    // how far the lowest pixel stands above the ground row
   double pelvis_dx = 0;
   double glow = 0;     // radius of the fire gathering between the hands; 0 for none

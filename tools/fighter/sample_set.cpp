@@ -3,7 +3,10 @@
 #include "tools/fighter/sample_set.h"
 
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 
+#include "demo/move_table.h"
 #include "tools/fighter/figure.h"
 #include "tools/fighter/moves.h"
 #include "tools/fighter/palette.h"
@@ -34,6 +37,13 @@ lib::FrameImage placed(const Image& canvas, int anchor_x, int bottom_row, int dr
   return f;
 }
 
+// The y the demo draws a frame file at; every file the art draws is one the demo reads.
+int drawn_y_of(const std::string& name) {
+  const std::optional<demo::Placement> place = demo::placement_of(name);
+  if (!place) throw std::logic_error(name + " is drawn but the demo never shows it");
+  return place->y;
+}
+
 SampleFrame fighter_frame(const FighterFrame& posed) {
   Image canvas(kCanvasWidth, kCanvasHeight);
   const Vec2 pelvis{kCanvasX + kPelvisFromX + posed.pelvis_dx, kCanvasPelvisY};
@@ -41,28 +51,26 @@ SampleFrame fighter_frame(const FighterFrame& posed) {
   if (posed.glow > 0) paint_glow(canvas, pelvis + posed.glow_at, posed.glow);
   SampleFrame out;
   out.name = posed.name;
-  out.drawn_y = posed.drawn_y;
+  out.drawn_y = drawn_y_of(posed.name);
   out.airborne = posed.airborne;
-  out.image = placed(canvas, kCanvasX + kPelvisFromX, kGroundRow - posed.airborne, posed.drawn_y);
+  out.image = placed(canvas, kCanvasX + kPelvisFromX, kGroundRow - posed.airborne, out.drawn_y);
   return out;
 }
 
 // The projectile flies at the height of the thrown hands: its middle row is this screen row.
 constexpr int kFlightRow = 101;
-constexpr int kProjectileY = 85;
 
-SampleFrame projectile_frame(std::string name, const Image& art) {
-  lib::FrameImage f;
+SampleFrame projectile_frame(std::string_view name, const Image& art) {
+  SampleFrame out;
+  out.name = std::string(name);
+  out.drawn_y = drawn_y_of(out.name);
+  lib::FrameImage& f = out.image;
   f.width = static_cast<int16_t>(art.width);
   f.height = static_cast<int16_t>(art.height);
   f.x_offset = 0;
-  f.y_offset = static_cast<int16_t>(kFlightRow - art.height / 2 - kProjectileY);
+  f.y_offset = static_cast<int16_t>(kFlightRow - art.height / 2 - out.drawn_y);
   f.mirrored_x_offset = 0;
   f.pixels = art.pixels;
-  SampleFrame out;
-  out.name = std::move(name);
-  out.image = std::move(f);
-  out.drawn_y = kProjectileY;
   return out;
 }
 
@@ -71,8 +79,8 @@ SampleFrame projectile_frame(std::string name, const Image& art) {
 std::vector<SampleFrame> sample_frames() {
   std::vector<SampleFrame> out;
   for (const FighterFrame& posed : fighter_frames()) out.push_back(fighter_frame(posed));
-  out.push_back(projectile_frame("POONG1.MCS", fireball_in_flight()));
-  out.push_back(projectile_frame("POONG2.MCS", fireball_burst()));
+  out.push_back(projectile_frame(demo::kFireballFrame, fireball_in_flight()));
+  out.push_back(projectile_frame(demo::kBurstFrame, fireball_burst()));
   return out;
 }
 

@@ -12,7 +12,7 @@ namespace fighter {
 struct SampleFrame {
   std::string name;
   lib::FrameImage image;
-  int drawn_y = 60;
+  int drawn_y = 0;     // the y the demo hands to ShowFrame for this file
   int airborne = 0;   // rows between its lowest pixel and the ground row
 };
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "demo/move_table.h"
 #include "tools/mcstool/commands.h"
 #include "tools/mcstool/files.h"
 #include "text/font_store.h"
@@ -40,12 +41,9 @@ struct Placement {
 
 // Where the demo draws its own frame files, from the fighter's position; other files at it.
 Placement demo_placement(const std::string& name) {
-  if (name.size() == 11 && name.rfind("ZDWALK", 0) == 0 && name[6] >= '1' && name[6] <= '5') {
-    return {10 * (name[6] - '0') - 5, 0};
-  }
-  if (name.rfind("ZDLKICK", 0) == 0 || name.rfind("ZDLPNCH", 0) == 0) return {0, 30};
-  if (name == "ZDPUNCH3.MCS" || name == "ZDSKICK3.MCS") return {0, -20};
-  return {};
+  const std::optional<demo::Placement> place = demo::placement_of(name);
+  if (!place) return {};
+  return {place->dx, place->y - demo::kActorY};
 }
 
 std::optional<path> find_palette(const path& dir) {
