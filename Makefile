@@ -20,7 +20,7 @@ configure: setup $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build web
+test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 demo: build
@@ -29,17 +29,12 @@ demo: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
-# The demo as a web page in $(WEB_BUILD)/, built with emscripten from the native build's generated
-# font store and sample data. Debian's emscripten finds its JavaScript optimizer's parser through NODE_PATH.
-WEB_BUILD ?= build-web
+# The demo as a web page in build-web/: the native build makes it with emscripten (web/native).
+WEB_BUILD := $(if $(filter build,$(BUILD)),build-web,$(BUILD)/web)
 WEB_PORT ?= 8320
-EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 
-$(WEB_BUILD)/build.ninja:
-	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DKORVATH_NATIVE_BUILD=$(abspath $(BUILD))
-
-web: build $(WEB_BUILD)/build.ninja
-	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+web: build
+	@test -f $(WEB_BUILD)/korvath.wasm || { echo "No web page in $(WEB_BUILD)/: emscripten is missing (make setup installs it)"; exit 1; }
 
 web-serve: web
 	@echo "Serving the demo on http://localhost:$(WEB_PORT)/ (Ctrl+C ends)"

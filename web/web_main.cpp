@@ -13,7 +13,7 @@ int main() {
   config.drive_c = "/data";
   web::WebHost host;
   lib::Program program(config);
-  pc::Machine& pc = program.pc;
+  pc::Machine& pc = program.machine;
   pc.set_host(&host);
   demo::Demo driver;
   const int status = driver.run();
