@@ -292,7 +292,7 @@ def vowel_o(g, jamo, stem_top, bar, x0, x1):
         return
     c = (x0 + x1) // 2
     if jamo == "ㅗ":
-        g.v(c, stem_top, bar - 1)
+        g.v(c, stem_top, bar - 1, 2 if stem_top == bar - 1 else 1)
     else:
         g.v(c - 2, stem_top, bar - 1)
         g.v(c + 2, stem_top, bar - 1)
@@ -303,7 +303,7 @@ def vowel_u(g, jamo, bar, leg_bottom, x0, x1):
     g.h(bar, x0, x1)
     c = (x0 + x1) // 2
     if jamo == "ㅜ":
-        g.v(c, bar + 1, leg_bottom)
+        g.v(c, bar + 1, leg_bottom, 2 if leg_bottom == bar + 1 else 1)
     else:
         g.v(c - 2, bar + 1, leg_bottom)
         g.v(c + 2, bar + 1, leg_bottom)
