@@ -74,7 +74,11 @@ void Runner::type_keys(std::string_view script) {
 void Runner::write_screenshot(const std::filesystem::path& png) const {
   const std::optional<pc::Frame> picture = last_picture();
   if (!picture) throw std::runtime_error("the program showed no picture to write a screenshot of");
-  support::write_png_rgb(png.string(), pc::Frame::kWidth, pc::Frame::kHeight, frame_to_rgb(*picture));
+  write_picture_png(*picture, png);
+}
+
+void write_picture_png(const pc::Frame& picture, const std::filesystem::path& png) {
+  support::write_png_rgb(png, pc::Frame::kWidth, pc::Frame::kHeight, frame_to_rgb(picture));
 }
 
 }  // namespace host

@@ -69,4 +69,7 @@ class Runner {
   std::unique_ptr<lib::Program> program_;
 };
 
+// A picture as a 320 by 200 PNG, in the colours it was shown in.
+void write_picture_png(const pc::Frame& picture, const std::filesystem::path& png);
+
 }  // namespace host

@@ -1,10 +1,12 @@
-// Our helpers: a frame file read whole and checked before it reaches a sprite set, TextArgs from UTF-8,
-// and the picture on screen once the display has caught up with the last flip.
+// Our helpers: frame and palette files read whole and checked before they reach the program's buffers,
+// TextArgs from UTF-8, and the picture on screen once the display has caught up with the last flip.
 #include "library/helpers.h"
 
 #include <vector>
 
 #include "library/program.h"
+#include "services/pal.h"
+#include "services/pal_state.h"
 #include "text/utf8_to_johab.h"
 #include "video/frame_file.h"
 #include "video/spr.h"
@@ -17,7 +19,8 @@ namespace {
 constexpr uint16_t kScratchBytes = 512;
 constexpr uint16_t kScratchNameBytes = 80;  // a DOS path is at most 67 bytes and its zero
 constexpr uint16_t kSpriteEntryBytes = 8;
-constexpr size_t kLargestFrameFile = kFramePrefixBytes + kMaxSpriteSetBytes;
+// A frame file of one sprite set, with room for bytes after its body; a palette file is smaller.
+constexpr size_t kLargestFile = 0x10000 + kFramePrefixBytes;
 
 pc::FarBuffer scratch() {
   Program& p = program();
@@ -58,16 +61,14 @@ std::vector<uint8_t> read_whole_file(std::string_view name) {
     read.dx = buffer.offset;
     read = dos(read);
     for (uint16_t i = 0; !read.carry && i < read.ax; ++i) bytes.push_back(memory.read8(buffer.advanced(i)));
-  } while (!read.carry && read.ax > 0 && bytes.size() <= kLargestFrameFile);
+  } while (!read.carry && read.ax > 0 && bytes.size() <= kLargestFile);
 
   pc::Registers close;
   close.set_ah(0x3E);
   close.bx = open.ax;
   dos(close);
   if (read.carry) throw LoadError("cannot read " + std::string(name) + " (DOS error " + std::to_string(read.ax) + ")");
-  if (bytes.size() > kLargestFrameFile) {
-    throw LoadError(std::string(name) + " is larger than a frame file of one sprite set can be");
-  }
+  if (bytes.size() > kLargestFile) throw LoadError(std::string(name) + " is larger than any file these helpers read");
   return bytes;
 }
 
@@ -109,6 +110,22 @@ uint16_t load_sprite_set(uint16_t set, std::string_view name) {
   return static_cast<uint16_t>(frames);
 }
 
+void load_palette(uint16_t n, std::string_view name) {
+  const std::vector<uint8_t> bytes = read_whole_file(name);
+  if (bytes.size() != kPaletteBytes) {
+    throw LoadError(std::string(name) + " has " + std::to_string(bytes.size()) + " bytes; a palette file has " +
+                    std::to_string(kPaletteBytes));
+  }
+  Program& p = program();
+  if (p.pal.buffers == PalState{}.buffers) {
+    const auto buffer0 = p.machine.far_heap().allocate_zeroed(kPaletteBytes);
+    const auto buffer1 = p.machine.far_heap().allocate_zeroed(kPaletteBytes);
+    if (!buffer0 || !buffer1) throw LoadError("the far heap has no room for the palette buffers");
+    PalSetBuffers(*buffer0, *buffer1);
+  }
+  p.machine.memory().write_block(palette_buffer(n), bytes);
+}
+
 FarBuffer text_arg(std::string_view utf8) { return program().machine.data().make_text(utf8_to_johab(utf8).bytes); }
 
 FarBuffer name_arg(std::string_view name) { return program().machine.data().make_name(name); }
@@ -116,9 +133,7 @@ FarBuffer name_arg(std::string_view name) { return program().machine.data().make
 pc::Frame shown_picture() {
   pc::Machine& machine = program().machine;
   machine.wait_for_next_frame();
-  pc::Frame frame;
-  machine.display().render(frame);
-  return frame;
+  return machine.picture();
 }
 
 }  // namespace lib

@@ -23,6 +23,12 @@ inline constexpr uint16_t kHelperSpriteSets = 6;  // sets in the table load_spri
 // behind), is not a frame file, or does not fit; or when the set is outside the table it made.
 uint16_t load_sprite_set(uint16_t set, std::string_view name);
 
+// Reads the palette file `name` (768 bytes: 256 colours of red, green, blue, 0 to 63 each) into palette
+// buffer n (0 or 1); PalApply(n) then shows it. When the program has handed over no palette buffers, two
+// are taken from the far heap. Throws LoadError, with nothing changed, when the file does not exist (no
+// empty file is left behind) or is not 768 bytes long.
+void load_palette(uint16_t n, std::string_view name);
+
 // A TextArg in the program's data segment holding `utf8` in the system's encoding (Hangul as Johab;
 // characters without a code become the solid square). Each call takes new room in the data segment.
 FarBuffer text_arg(std::string_view utf8);

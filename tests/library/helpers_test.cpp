@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "library/program.h"
+#include "services/pal.h"
 #include "tests/services/drive_fixture.h"
 #include "text/utf8_to_johab.h"
 #include "video/frame_file.h"
@@ -83,6 +84,21 @@ TEST_F(HelpersTest, ASetOutsideTheTableItMadeIsRefused) {
   testing_drive::write_host(root / "TWO.MCS", two_frame_file());
   EXPECT_THROW(lib::load_sprite_set(lib::kHelperSpriteSets, "TWO.MCS"), lib::LoadError);
   lib::load_sprite_set(lib::kHelperSpriteSets - 1, "TWO.MCS");
+}
+
+TEST_F(HelpersTest, LoadsAPaletteFileIntoABufferItSetsUp) {
+  std::string palette(768, '\0');
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<char>(i % 64);
+  testing_drive::write_host(root / "COLOURS.MCC", palette);
+  lib::load_palette(1, "COLOURS.MCC");
+  EXPECT_EQ(bytes_at(lib::palette_buffer(1), 768), palette);
+  EXPECT_NE(lib::palette_buffer(0), lib::palette_buffer(1));
+
+  testing_drive::write_host(root / "SHORT.MCC", palette.substr(1));
+  EXPECT_THROW(lib::load_palette(1, "SHORT.MCC"), lib::LoadError);
+  EXPECT_THROW(lib::load_palette(1, "NONE.MCC"), lib::LoadError);
+  EXPECT_EQ(bytes_at(lib::palette_buffer(1), 768), palette);
+  EXPECT_FALSE(std::filesystem::exists(root / "NONE.MCC"));
 }
 
 TEST_F(HelpersTest, TextArgHoldsTheTextInTheSystemsEncoding) {
