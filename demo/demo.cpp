@@ -46,14 +46,14 @@ void Demo::bell() {
 
 bool Demo::allocate_buffers() {
   pc::FarHeap& heap = lib::machine().far_heap();
-  const auto palette0 = heap.allocate_zeroed(385 * 2);
+  const auto palette0 = heap.allocate_zeroed(kPaletteBufferBytes);
   if (!palette0) return false;
-  const auto palette1 = heap.allocate_zeroed(385 * 2);
+  const auto palette1 = heap.allocate_zeroed(kPaletteBufferBytes);
   if (!palette1) return false;
   lib::PalSetBuffers(*palette0, *palette1);
-  const auto sprite_data = heap.allocate_zeroed(32767 * 2);
+  const auto sprite_data = heap.allocate_zeroed(kSpriteDataBytes);
   if (!sprite_data) return false;
-  const auto sprite_table = heap.allocate_zeroed(25 * 2);
+  const auto sprite_table = heap.allocate_zeroed(kSpriteTableBytes);
   if (!sprite_table) return false;
   lib::SprSetTable(*sprite_table);
   lib::SprSetData(0, *sprite_data);

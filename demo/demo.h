@@ -19,7 +19,11 @@ struct Buffers {
 
 class Demo {
  public:
-  static constexpr uint16_t kSpriteDataBytes = 65534;
+  // The driver's far blocks: each palette buffer 385 words (the 768 palette bytes and two spare), the
+  // frame data 32,767 words, the sprite table 25 words (three sets of 8 bytes and one spare word).
+  static constexpr uint16_t kPaletteBufferBytes = 385 * 2;
+  static constexpr uint16_t kSpriteDataBytes = 32767 * 2;
+  static constexpr uint16_t kSpriteTableBytes = 25 * 2;
 
   explicit Demo(Observer* observer = nullptr) : observer_(observer) {}
 

@@ -15,7 +15,7 @@ namespace demo {
 void Demo::ShowFrame(std::string_view name, int16_t x, int16_t y) {
   const lib::FileOpenResult palette = lib::file_open_result(file_name("ZELPAL.MCC"), 0);
   if (palette.opened) {
-    lib::FileRead(palette.value, buffers_.palette0, 768);
+    lib::FileRead(palette.value, buffers_.palette0, lib::kPaletteBytes);
     lib::FileClose(palette.value);
   }
   lib::PalApply(0);

@@ -46,8 +46,8 @@ void Display::render(Frame& frame) const {
                               vga_.plane(3).data()};
   uint8_t* out = frame.pixels.data();
   for (int y = 0; y < Frame::kHeight; ++y) {
-    const uint16_t row = static_cast<uint16_t>(latched_start_ + y * 80);
-    for (int column = 0; column < 80; ++column) {
+    const uint16_t row = static_cast<uint16_t>(latched_start_ + y * kLineBytes);
+    for (int column = 0; column < kLineBytes; ++column) {
       const uint16_t address = crtc.memory_address(static_cast<uint16_t>(row + column));
       *out++ = planes[0][address];
       *out++ = planes[1][address];

@@ -10,10 +10,13 @@ namespace pc {
 
 class Vga;
 
+// The segment of the VGA window, where a program addresses video memory.
+inline constexpr uint16_t kVideoSegment = 0xA000;
+
 class Memory {
  public:
   static constexpr uint32_t kSize = 0x100000;
-  static constexpr uint32_t kVgaWindowStart = 0xA0000;
+  static constexpr uint32_t kVgaWindowStart = uint32_t{kVideoSegment} << 4;
   static constexpr uint32_t kVgaWindowEnd = 0xB0000;
 
   explicit Memory(Vga& vga);

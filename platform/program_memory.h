@@ -32,7 +32,7 @@ class DataSegment {
 class FarHeap {
  public:
   static constexpr uint16_t kFirstSegment = 0x2000;
-  static constexpr uint16_t kEndSegment = 0xA000;  // video memory begins here
+  static constexpr uint16_t kEndSegment = kVideoSegment;
   FarHeap(Memory& memory, uint32_t paragraphs) : memory_(memory), end_(kFirstSegment + paragraphs) {}
 
   // A zero-filled block at offset 0 of a segment of its own, or nothing when the heap is used up.

@@ -7,12 +7,12 @@
 
 #include "library/program.h"
 #include "library/vga_ports.h"
+#include "video/spr.h"
 
 namespace lib {
 
 namespace {
 
-constexpr uint16_t kVideoSegment = 0xA000;
 
 struct Cursor {
   uint16_t source;   // offset of the next byte read, in the source's segment
@@ -35,7 +35,7 @@ bool reaches_video_window(pc::FarBuffer start, uint32_t count) {
 // (which stores the latches), and with the window at its usual segment.
 bool stores_reach_planes(Program& program) {
   const pc::Vga& vga = program.machine.vga();
-  return program.scr.video_segment == kVideoSegment && !vga.sequencer().chain4() &&
+  return program.scr.video_segment == pc::kVideoSegment && !vga.sequencer().chain4() &&
          vga.graphics().write_mode() != pc::WriteMode::kLatches;
 }
 
@@ -51,7 +51,7 @@ void per_pixel_row(pc::Machine& machine, const PlanarRows& rows, uint16_t video_
     machine.out8(pc::ports::kSequencerData, mask);
     const uint8_t byte = machine.memory().read8({rows.source.segment, at.source});
     at.source = static_cast<uint16_t>(at.source + source_advance);
-    if (byte != 255 || rows.transparency == Transparency::kStoreEvery) {
+    if (byte != kTransparentColour || rows.transparency == Transparency::kStoreEvery) {
       machine.memory().write8({video_segment, at.address}, byte);
     }
     const bool leaves_top = (mask & 0x80) != 0;
@@ -64,7 +64,7 @@ void per_pixel_row(pc::Machine& machine, const PlanarRows& rows, uint16_t video_
 // as four strided lanes. `byte_at(i)` gives the row's pixel i in drawing order.
 template <Transparency kTransparency>
 inline void store(uint8_t& to, uint8_t byte) {
-  if (kTransparency == Transparency::kStoreEvery || byte != 255) to = byte;
+  if (kTransparency == Transparency::kStoreEvery || byte != kTransparentColour) to = byte;
 }
 
 // Pixels k, k + 4, k + 8... of a row share one plane and sit at consecutive addresses, so the row is stored

@@ -73,8 +73,8 @@ void ScrFlip() {
   ScrState& s = program().scr;
   s.draw_page ^= 1;
   s.show_page ^= 1;
-  s.draw_offset ^= 0x4000;
-  s.show_offset ^= 0x4000;
+  s.draw_offset = page_offset(s.draw_page);
+  s.show_offset = page_offset(s.show_page);
   wait_while_blanking(program().machine);
   write_start_address_high(program().machine, s.show_offset);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "library/kinds.h"
+#include "platform/vga_crtc.h"
 
 namespace lib {
 
@@ -42,7 +43,7 @@ void ScrSetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // The byte address of pixel (x, y) of the page at page_offset, x taken as unsigned, all mod 65,536.
 constexpr uint16_t pixel_address(uint16_t page_offset, int16_t x, int16_t y) {
-  return static_cast<uint16_t>(page_offset + static_cast<uint16_t>(y) * 80u + static_cast<uint16_t>(x) / 4u);
+  return static_cast<uint16_t>(page_offset + static_cast<uint16_t>(y) * pc::kLineBytes + static_cast<uint16_t>(x) / 4u);
 }
 constexpr uint16_t page_offset(PageNumber page) { return static_cast<uint16_t>(page << 14); }
 // A ColourWord applied to a pixel: (old AND high byte) XOR low byte.
@@ -50,6 +51,6 @@ constexpr uint8_t apply_colour_word(uint8_t old, ColourWord colour) {
   return static_cast<uint8_t>((old & (colour >> 8)) ^ (colour & 0xFF));
 }
 
-constexpr uint16_t kPageBytes = 16000;  // 200 lines of 80 bytes, in each plane
+constexpr uint16_t kPageBytes = 200 * pc::kLineBytes;  // in each plane
 
 }  // namespace lib

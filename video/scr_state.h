@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/memory.h"
+
 namespace lib {
 
 struct ClipWindow {
@@ -9,7 +11,7 @@ struct ClipWindow {
 };
 
 struct ScrState {
-  uint16_t video_segment = 0xA000;
+  uint16_t video_segment = pc::kVideoSegment;
   uint8_t draw_page = 0;
   uint16_t draw_offset = 0;
   uint8_t show_page = 0;

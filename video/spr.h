@@ -8,6 +8,9 @@
 
 namespace lib {
 
+// The colour a sprite pixel has where nothing is drawn.
+inline constexpr uint8_t kTransparentColour = 255;
+
 // Keeps the address of the caller's SpriteTable (8 bytes a set); nothing is read or written yet.
 void SprSetTable(FarBuffer table);
 // Stores `data` as the address of set `set`'s frame data in its table entry.

@@ -4,12 +4,13 @@
 #include <array>
 #include <cstdint>
 
+#include "services/pal.h"
 #include "tools/fighter/raster.h"
 
 namespace fighter {
 
 // 256 colours of red, green, blue, 6 bits each: the bytes of the palette file.
-using Palette = std::array<uint8_t, 768>;
+using Palette = std::array<uint8_t, lib::kPaletteBytes>;
 
 inline constexpr uint8_t kTitleGround = 0;
 inline constexpr uint8_t kFightGround = 1;

@@ -7,9 +7,11 @@
 #include <variant>
 #include <vector>
 
+#include "video/spr.h"
+
 namespace fighter {
 
-inline constexpr uint8_t kTransparent = 255;
+inline constexpr uint8_t kTransparent = lib::kTransparentColour;
 
 struct Vec2 {
   double x = 0;

@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "services/pal.h"
 #include "support/png.h"
 #include "video/frame_file.h"
 
 namespace tools {
 
-inline constexpr size_t kPaletteBytes = 768;
+using lib::kPaletteBytes;
 using Palette = std::array<uint8_t, kPaletteBytes>;  // 256 colours, 6-bit red, green, blue
 
 std::vector<uint8_t> read_file(const std::filesystem::path& path);

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "tools/mcstool/commands.h"
+#include "video/spr.h"
 #include "tools/mcstool/files.h"
 #include "tools/mcstool/output_file.h"
 
 namespace tools {
 namespace {
 
-constexpr uint8_t kTransparent = 255;
 // A frame file's body holds one 16-byte header and the rows, in at most 65534 bytes.
 constexpr size_t kMostPixels = 65534 - lib::kFrameHeaderBytes;
 
@@ -69,7 +69,7 @@ void command_to_png(const path& frame_file, const std::optional<path>& palette_f
                     std::to_string(f.width) + " by " + std::to_string(f.height) + "); there is no picture to write");
   }
   replace_file_with(png, [&](const path& temporary) {
-    support::write_png_indexed(temporary, f.width, f.height, f.pixels, palette_to_rgb(palette), kTransparent);
+    support::write_png_indexed(temporary, f.width, f.height, f.pixels, palette_to_rgb(palette), lib::kTransparentColour);
   });
 }
 
@@ -90,7 +90,7 @@ void command_from_png(const path& png, const path& frame_file, Offset offset) {
   for (size_t i = 0; i < count; ++i) {
     const uint8_t index = image.pixels[i];
     const bool clear = index < image.alpha.size() && image.alpha[index] == 0;
-    f.pixels[i] = clear ? kTransparent : index;
+    f.pixels[i] = clear ? lib::kTransparentColour : index;
   }
   lib::SpriteSetFile file;
   file.frames.push_back(std::move(f));

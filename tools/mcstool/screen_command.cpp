@@ -20,7 +20,7 @@ namespace tools {
 namespace {
 
 constexpr int kScreenWidth = 320, kScreenHeight = 200;
-constexpr size_t kRawScreenBytes = kPaletteBytes + 4 * 16000;
+constexpr size_t kRawScreenBytes = kPaletteBytes + 4 * lib::kPageBytes;
 constexpr size_t kPcxHeaderBytes = 128;
 constexpr const char* kDosName = "SCREEN.DAT";
 
@@ -69,12 +69,12 @@ class ScreenProgram {
   }
   void set_palette(const Palette& palette) { program_.machine.memory().write_block(lib::palette_buffer(0), palette); }
 
-  // Pixel (x, y) of page 0 lies in plane x mod 4 at byte y * 80 + x / 4.
+  // Pixel (x, y) of page 0 lies in plane x mod 4.
   std::vector<uint8_t> page() {
     std::vector<uint8_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
     for (int y = 0; y < kScreenHeight; ++y) {
       for (int x = 0; x < kScreenWidth; ++x) {
-        pixels[static_cast<size_t>(y) * kScreenWidth + x] = program_.machine.vga().plane(x % 4)[y * 80 + x / 4];
+        pixels[static_cast<size_t>(y) * kScreenWidth + x] = program_.machine.vga().plane(x % 4)[lib::pixel_address(0, static_cast<int16_t>(x), static_cast<int16_t>(y))];
       }
     }
     return pixels;

@@ -6,6 +6,7 @@
 
 #include "demo/move_table.h"
 #include "tools/mcstool/commands.h"
+#include "video/spr.h"
 #include "tools/mcstool/files.h"
 #include "text/font_store.h"
 #include "tools/mcstool/output_file.h"
@@ -13,7 +14,6 @@
 namespace tools {
 namespace {
 
-constexpr uint8_t kTransparent = 255;
 constexpr uint8_t kFightGround = 1;
 constexpr int kColumns = 6;
 constexpr int kMargin = 4;
@@ -182,7 +182,7 @@ void command_sheet(const path& dir, const std::optional<path>& palette_file, int
     for (int y = 0; y < p.frame.height; ++y) {
       for (int x = 0; x < p.frame.width; ++x) {
         const uint8_t c = p.frame.pixels[static_cast<size_t>(y) * p.frame.width + x];
-        if (c != kTransparent) canvas.set(ox + p.left + x, oy + p.top + y, colours[c]);
+        if (c != lib::kTransparentColour) canvas.set(ox + p.left + x, oy + p.top + y, colours[c]);
       }
     }
     canvas.fill(cx, cy + inner_h, cx + cell_w - 1, cy + cell_h - 1, kLabelGround);
