@@ -10,12 +10,12 @@ namespace host {
 
 namespace {
 
-pc::MachineConfig machine_config(const RunSettings& settings) {
+pc::MachineConfig machine_config(const RunSettings& settings, bool windowed) {
   if (!settings.drive_c.empty() && !std::filesystem::is_directory(settings.drive_c)) {
     throw std::invalid_argument(settings.drive_c.string() + " is not a directory to mount as C:");
   }
   pc::MachineConfig config;
-  config.time = settings.window ? pc::TimeSource::kWallClock : pc::TimeSource::kVirtual;
+  config.time = windowed ? pc::TimeSource::kWallClock : pc::TimeSource::kVirtual;
   config.flip_interval = settings.fps > 0 ? 1'000'000'000 / settings.fps : 0;
   config.drive_c = settings.drive_c;
   return config;
@@ -24,7 +24,7 @@ pc::MachineConfig machine_config(const RunSettings& settings) {
 }  // namespace
 
 Runner::Runner(RunSettings settings) : window_(std::move(settings.window)) {
-  const pc::MachineConfig config = machine_config(settings);
+  const pc::MachineConfig config = machine_config(settings, window_ != nullptr);  // settings.window is moved out
   if (!settings.record.empty()) recorder_.emplace(settings.record);
   session_ = std::make_unique<SessionHost>(window_.get(), parse_key_script(settings.keys), settings.trace);
   if (recorder_) session_->add_frame_listener([this](const pc::Frame& frame) { recorder_->add(frame); });

@@ -73,6 +73,22 @@ TEST_F(RunnerTest, TheMountedDirectoryIsDriveC) {
   EXPECT_EQ(status, 0);
 }
 
+// A window shows the PC in real time; a headless run has time of its own.
+TEST_F(RunnerTest, AWindowedRunFollowsTheWallClock) {
+  struct NoWindow final : host::Frontend {
+    void show(const pc::Frame&) override {}
+    void beep() override {}
+    void poll(pc::Machine&) override {}
+  };
+  host::Runner windowed({.drive_c = root, .window = std::make_unique<NoWindow>()});
+  EXPECT_NE(dynamic_cast<pc::WallClock*>(&windowed.machine().clock()), nullptr);
+}
+
+TEST_F(RunnerTest, HeadlessRunsHaveVirtualTime) {
+  host::Runner headless({.drive_c = root});
+  EXPECT_NE(dynamic_cast<pc::VirtualClock*>(&headless.machine().clock()), nullptr);
+}
+
 TEST_F(RunnerTest, BadSettingsAreRefusedBeforeAnythingRuns) {
   EXPECT_THROW(host::Runner({.drive_c = root / "missing"}), std::invalid_argument);
   EXPECT_THROW(host::Runner({.drive_c = root, .keys = "{Nope}"}), std::invalid_argument);
