@@ -51,6 +51,7 @@ struct FileOpenResult {
   uint16_t value;
   bool opened;
 };
+// FileOpen(name, mode), with opened false where its result is an error code and no handle.
 FileOpenResult file_open_result(FarBuffer name, uint16_t mode);
 
 // Ours: where DOS is to read a name TextArg from: its bytes, when they hold the zero byte that ends the

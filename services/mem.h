@@ -44,6 +44,7 @@ struct TextBytes {
   FarBuffer bytes;
   uint16_t length;
 };
+// Where the bytes of TextArg `text` lie, and how many there are; reads the descriptor only.
 TextBytes text_bytes(FarBuffer text);
 
 }  // namespace lib
