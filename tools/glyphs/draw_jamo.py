@@ -64,16 +64,14 @@ class Glyph:
 # and ㅅ ㅈ ㅊ lean on a long left stroke, or "flat" over a horizontal vowel and in the finals.
 
 def diagonal(g, x0, y0, x1, y1):
-    """A stroke from (x0, y0) to (x1, y1), doubled where it runs flatter than one column a row."""
-    steps = max(abs(x1 - x0), abs(y1 - y0), 1)
-    double = abs(x1 - x0) >= abs(y1 - y0)
-    back = 1 if x1 < x0 else -1   # the second pixel lies toward where the stroke came from
-    for i in range(steps + 1):
-        x = x0 + round((x1 - x0) * i / steps)
-        y = y0 + round((y1 - y0) * i / steps)
-        g.set(x, y)
-        if double and x != x0:
-            g.set(x + back, y)
+    """A stroke from (x0, y0) down to (x1, y1): one pixel a row where it is steep, a run of pixels
+    a row where it is flatter than 45 degrees, so that it never breaks into dots."""
+    rows = max(y1 - y0, 1)
+    step = 1 if x1 >= x0 else -1
+    xs = [x0 + round((x1 - x0) * i / rows) for i in range(rows + 1)]
+    for i, x in enumerate(xs):
+        last = xs[i + 1] - step if i < rows and xs[i + 1] != x else x
+        g.h(y0 + i, x, last)
 
 
 def c_giyeok(g, box, style, head=0):
@@ -90,6 +88,13 @@ def sweep(g, box):
     """The leftward sweep of ㄱ ㅋ beside a vertical vowel: from the right edge to the bottom left,
     two pixels a row like the diagonal of a brush stroke."""
     l, t, r, b = box
+    if r - l < 5:
+        # a narrow half of ㄲ: a straight leg that bends to the left at its foot, as a full
+        # sweep would fill the half and make the pair read as two sevens
+        bend = b - (r - l) + 1
+        g.v(r, t, bend)
+        diagonal(g, r - 1, bend + 1, l + 1, b)
+        return
     rows = b - t + 1
     for i in range(rows):
         x = (r - 1) - round(i * (r - 1 - l) / max(rows - 1, 1))
@@ -164,15 +169,23 @@ def c_pieup(g, box, style, head=0):
 
 
 def c_siot(g, box, style, head=0):
+    """Over a horizontal vowel and in the finals ㅅ stands on two even legs from its apex; beside a
+    vertical vowel its left stroke runs the full height and the right one leaves it half way."""
     l, t, r, b = box
-    cx = (l + r) // 2 if style != "left" else (l + r + 1) // 2
-    g.set(cx, t)
-    diagonal(g, cx, t, l, b)
-    # the right stroke leaves the left one a little below the apex
-    split = t + max(1, (b - t) // 3)
-    sx = cx - round((split - t) * (cx - l) / max(b - t, 1))
-    end = b if style != "left" else b - 1
-    diagonal(g, sx + 1, split, r, end)
+    # a short ㅅ spread over a wide box would lie flat: keep its legs no flatter than two to one
+    spare = (r - l) - 2 * (b - t) - 2
+    if spare > 0:
+        l, r = l + spare // 2, r - (spare - spare // 2)
+    if style == "left":
+        cx = (l + r + 1) // 2
+        diagonal(g, cx, t, l, b)
+        split = t + (b - t + 1) // 2
+        sx = cx - round((split - t) * (cx - l) / max(b - t, 1))
+        diagonal(g, sx + 1, split, r, b)
+    else:
+        cx = (l + r) // 2
+        diagonal(g, cx, t, l, b)
+        diagonal(g, cx + 1, t + 1, r, b)
 
 
 def c_jieut(g, box, style, head=0):
