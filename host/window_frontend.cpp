@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "host/session_host.h"
+#include "platform/us_keyboard.h"
 #include "support/png.h"
 
 namespace host {
@@ -22,58 +23,24 @@ constexpr int kTitleBarAllowance = 48;  // usable bounds of a display include th
 constexpr const char* kGameName = "Korvath 2";
 constexpr uint64_t kNoticeMilliseconds = 4000;  // a screenshot's notice stays in the title this long
 
-// The PC scan code of the key at the same place as an SDL scan code (a US keyboard's key positions).
+// SDL's scancodes count the keys' places as USB keyboards do, so the US table reads them directly.
+const pc::UsKey* us_key(int sdl_scancode) { return pc::us_key_at_usage(sdl_scancode); }
+
+// The PC scan code of the key at the same place as an SDL scan code, for keys that type.
 uint8_t pc_scan_code(int sdl_scancode) {
-  struct Pair {
-    int sdl;
-    uint8_t pc;
-  };
-  static constexpr uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                           0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                           0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-  static constexpr Pair kOthers[] = {
-      {SDL_SCANCODE_MINUS, 0x0C},        {SDL_SCANCODE_EQUALS, 0x0D},    {SDL_SCANCODE_LEFTBRACKET, 0x1A},
-      {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_SEMICOLON, 0x27}, {SDL_SCANCODE_APOSTROPHE, 0x28},
-      {SDL_SCANCODE_GRAVE, 0x29},        {SDL_SCANCODE_BACKSLASH, 0x2B}, {SDL_SCANCODE_COMMA, 0x33},
-      {SDL_SCANCODE_PERIOD, 0x34},       {SDL_SCANCODE_SLASH, 0x35},     {SDL_SCANCODE_SPACE, 0x39},
-      {SDL_SCANCODE_NONUSBACKSLASH, 0x56}, {SDL_SCANCODE_KP_MULTIPLY, 0x37}, {SDL_SCANCODE_KP_MINUS, 0x4A},
-      {SDL_SCANCODE_KP_PLUS, 0x4E},      {SDL_SCANCODE_KP_DIVIDE, 0x35}, {SDL_SCANCODE_KP_7, 0x47},
-      {SDL_SCANCODE_KP_8, 0x48},         {SDL_SCANCODE_KP_9, 0x49},      {SDL_SCANCODE_KP_4, 0x4B},
-      {SDL_SCANCODE_KP_5, 0x4C},         {SDL_SCANCODE_KP_6, 0x4D},      {SDL_SCANCODE_KP_1, 0x4F},
-      {SDL_SCANCODE_KP_2, 0x50},         {SDL_SCANCODE_KP_3, 0x51},      {SDL_SCANCODE_KP_0, 0x52},
-      {SDL_SCANCODE_KP_PERIOD, 0x53}};
-  if (sdl_scancode >= SDL_SCANCODE_A && sdl_scancode <= SDL_SCANCODE_Z) return kLetters[sdl_scancode - SDL_SCANCODE_A];
-  // SDL counts the digit row 1 to 9 then 0, as the PC's scan codes 0x02 to 0x0B do.
-  if (sdl_scancode >= SDL_SCANCODE_1 && sdl_scancode <= SDL_SCANCODE_0) {
-    return static_cast<uint8_t>(0x02 + sdl_scancode - SDL_SCANCODE_1);
-  }
-  for (const Pair& pair : kOthers) {
-    if (pair.sdl == sdl_scancode) return pair.pc;
-  }
-  return 0;
+  const pc::UsKey* key = us_key(sdl_scancode);
+  if (!key || key->kind == pc::UsKey::Kind::kGrey || key->kind == pc::UsKey::Kind::kFunction) return 0;
+  return key->scan;
 }
 
 // The grey keys, the function keys and the keypad with Num Lock off: code 0 and the scan code.
 std::optional<uint8_t> extended_scan_code(int sdl_scancode, bool num_lock) {
-  switch (sdl_scancode) {
-    case SDL_SCANCODE_UP: return pc::scan::kUp;
-    case SDL_SCANCODE_DOWN: return pc::scan::kDown;
-    case SDL_SCANCODE_LEFT: return pc::scan::kLeft;
-    case SDL_SCANCODE_RIGHT: return pc::scan::kRight;
-    case SDL_SCANCODE_HOME: return pc::scan::kHome;
-    case SDL_SCANCODE_END: return pc::scan::kEnd;
-    case SDL_SCANCODE_PAGEUP: return pc::scan::kPgUp;
-    case SDL_SCANCODE_PAGEDOWN: return pc::scan::kPgDn;
-    case SDL_SCANCODE_INSERT: return pc::scan::kIns;
-    case SDL_SCANCODE_DELETE: return pc::scan::kDel;
-    default: break;
+  const pc::UsKey* key = us_key(sdl_scancode);
+  if (!key) return std::nullopt;
+  using Kind = pc::UsKey::Kind;
+  if (key->kind == Kind::kGrey || key->kind == Kind::kFunction || (key->kind == Kind::kKeypadMove && !num_lock)) {
+    return key->scan;
   }
-  if (sdl_scancode >= SDL_SCANCODE_F1 && sdl_scancode <= SDL_SCANCODE_F10) {
-    return static_cast<uint8_t>(pc::scan::kF1 + sdl_scancode - SDL_SCANCODE_F1);
-  }
-  const bool keypad = (sdl_scancode >= SDL_SCANCODE_KP_1 && sdl_scancode <= SDL_SCANCODE_KP_0) ||
-                      sdl_scancode == SDL_SCANCODE_KP_PERIOD;
-  if (keypad && !num_lock) return pc_scan_code(sdl_scancode);
   return std::nullopt;
 }
 
@@ -81,13 +48,9 @@ std::optional<uint8_t> extended_scan_code(int sdl_scancode, bool num_lock) {
 
 std::optional<uint16_t> keydown_keystroke(int sdl_scancode, uint16_t sdl_modifiers) {
   const bool shift = (sdl_modifiers & KMOD_SHIFT) != 0;
-  switch (sdl_scancode) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return pc::keystroke(0x1C, '\r');
-    case SDL_SCANCODE_ESCAPE: return pc::keystroke(0x01, 0x1B);
-    case SDL_SCANCODE_BACKSPACE: return pc::keystroke(0x0E, '\b');
-    case SDL_SCANCODE_TAB: return shift ? pc::extended_keystroke(0x0F) : pc::keystroke(0x0F, '\t');
-    default: break;
+  if (const pc::UsKey* key = us_key(sdl_scancode); key && key->kind == pc::UsKey::Kind::kControl) {
+    if (sdl_scancode == SDL_SCANCODE_TAB && shift) return pc::extended_keystroke(key->scan);  // Shift+Tab
+    return pc::keystroke(key->scan, static_cast<uint8_t>(key->plain));
   }
   if (const auto scan = extended_scan_code(sdl_scancode, (sdl_modifiers & KMOD_NUM) != 0)) {
     return pc::extended_keystroke(*scan);

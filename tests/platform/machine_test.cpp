@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/us_keyboard.h"
 
 namespace {
 
@@ -69,6 +71,28 @@ TEST(Keyboard, ExtendedKeysReadAsCodeZeroAndTheScanCode) {
   EXPECT_EQ(m.read_key_text(), std::string("\0\x4B", 2));
   EXPECT_EQ(m.read_key_text(), std::string("\0\x4D", 2));
   EXPECT_EQ(m.read_key_text(), "Q");
+}
+
+TEST(UsKeyboard, EachPlaceOnceAndTheKeysAPcTypistKnows) {
+  std::set<int> usages;
+  std::set<std::string_view> names;
+  for (const pc::UsKey& key : pc::us_keys()) {
+    EXPECT_TRUE(usages.insert(key.usb_usage).second) << key.position;
+    EXPECT_TRUE(names.insert(key.position).second) << key.position;
+    EXPECT_EQ(pc::us_key_named(key.position), &key);
+  }
+  struct Case {
+    char character;
+    uint16_t keystroke;
+  };
+  for (const Case c : {Case{'a', 0x1E61}, Case{'Q', 0x1051}, Case{'\\', 0x2B5C}, Case{'|', 0x2B7C}, Case{'~', 0x297E},
+                       Case{' ', 0x3920}, Case{'\r', 0x1C0D}, Case{'\x1B', 0x011B}, Case{'0', 0x0B30}, Case{'\x01', 0x0001}}) {
+    EXPECT_EQ(pc::character_keystroke(c.character), c.keystroke) << int(c.character);
+  }
+  EXPECT_EQ(pc::us_key_named("ArrowLeft")->scan, pc::scan::kLeft);
+  EXPECT_EQ(pc::us_key_named("Numpad7")->scan, pc::scan::kHome);
+  EXPECT_EQ(pc::us_key_at_usage(4)->plain, 'a');  // the first USB usage of a key
+  EXPECT_EQ(pc::us_key_named("CapsLock"), nullptr);
 }
 
 TEST(Console, BellThroughDirectConsoleOutputBeeps) {

@@ -1,0 +1,33 @@
+// The keys of a US PC keyboard, in one table for everything that turns a real key into a PC keystroke
+// (the window, the web page, key scripts): where each key sits, its scan code, and what it types.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace pc {
+
+struct UsKey {
+  enum class Kind : uint8_t {
+    kTyping,      // types `plain`, or `shifted` with Shift
+    kControl,     // Enter, Escape, Backspace, Tab: types `plain`, a control character
+    kKeypad,      // the keypad's operators
+    kKeypadMove,  // the keypad's digits and point: with Num Lock off they move, as the grey keys do
+    kGrey,        // the arrows and the block above them: code 0 and the scan code
+    kFunction,    // F1 to F10: code 0 and the scan code
+  };
+  std::string_view position;  // the key's place by its browser name (KeyboardEvent.code)
+  uint8_t usb_usage;          // the same place as a USB keyboard usage, which SDL's scancodes also count
+  uint8_t scan;               // the PC's scan code
+  Kind kind;
+  char plain = 0, shifted = 0;
+};
+
+std::span<const UsKey> us_keys();
+// The key at a place, or nullptr for a key the PC's keyboard does not have.
+const UsKey* us_key_at_usage(int usb_usage);
+const UsKey* us_key_named(std::string_view position);
+// The typing or control key that types an ASCII character, or nullptr when no single key does.
+const UsKey* us_key_typing(char character);
+
+}  // namespace pc
