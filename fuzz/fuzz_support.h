@@ -1,0 +1,108 @@
+// What the fuzz targets share: a temporary host directory for the whole fuzzing run, files written
+// into it, and the checks that a routine changed nothing but the pixels or bytes it may change.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "library/program.h"
+#include "video/scr.h"
+
+namespace fuzzing {
+
+// A fresh host directory, removed when the fuzzer exits.
+class TempDirectory {
+ public:
+  TempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvath-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~TempDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The directory of this fuzzing run.
+inline const std::filesystem::path& work_directory() {
+  static const TempDirectory directory;
+  return directory.path();
+}
+
+inline void write_host_file(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A finding: say what broke, then let the fuzzer record the input.
+[[noreturn]] inline void fail(const char* what) {
+  std::fprintf(stderr, "fuzz finding: %s\n", what);
+  std::abort();
+}
+
+inline void check(bool holds, const char* what) {
+  if (!holds) fail(what);
+}
+
+// Every byte of the four planes, to compare a page before and after a drawing routine.
+using PlaneCopy = std::vector<uint8_t>;
+inline PlaneCopy copy_planes(lib::Program& prog) {
+  PlaneCopy copy;
+  for (unsigned p = 0; p < 4; ++p) {
+    const auto& plane = prog.pc.vga().plane(p);
+    copy.insert(copy.end(), plane.begin(), plane.end());
+  }
+  return copy;
+}
+
+inline std::vector<uint8_t> copy_memory(lib::Program& prog, pc::FarBuffer from, uint32_t bytes) {
+  std::vector<uint8_t> copy(bytes);
+  prog.pc.memory().read_block(from, copy);
+  return copy;
+}
+
+// A clip window inside the screen (possibly empty or inverted), so that each pixel it admits has one
+// place in video memory and a changed byte can be traced to its pixel.
+struct ScreenClip {
+  int16_t x1, y1, x2, y2;
+  bool admits(int x, int y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
+};
+
+// Checks that between `before` and now only pixels of the draw page inside `clip` changed, and that
+// each changed one satisfies `allowed(x, y)` as well.
+template <typename Allowed>
+void check_only_clipped_pixels_changed(lib::Program& prog, const PlaneCopy& before, const ScreenClip& clip,
+                                       Allowed allowed) {
+  const uint32_t draw = prog.scr.draw_offset;
+  for (unsigned p = 0; p < 4; ++p) {
+    const auto& plane = prog.pc.vga().plane(p);
+    const uint8_t* old = before.data() + size_t{p} * plane.size();
+    for (uint32_t a = 0; a < plane.size(); ++a) {
+      if (plane[a] == old[a]) continue;
+      const uint32_t relative = (a - draw) & 0xFFFF;
+      check(a >= draw && relative < lib::kPageBytes, "a byte outside the draw page changed");
+      const int y = static_cast<int>(relative / 80);
+      const int x = static_cast<int>(relative % 80) * 4 + static_cast<int>(p);
+      check(clip.admits(x, y), "a pixel outside the clip window changed");
+      check(allowed(x, y), "a pixel the routine does not draw changed");
+    }
+  }
+}
+
+inline void check_only_clipped_pixels_changed(lib::Program& prog, const PlaneCopy& before, const ScreenClip& clip) {
+  check_only_clipped_pixels_changed(prog, before, clip, [](int, int) { return true; });
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,30 @@
+// The key script of --keys: any text is either refused with std::invalid_argument or becomes at most one
+// keystroke a character; typed into a PC all at once, the keystrokes come out of the BIOS buffer in
+// order up to its capacity, and the rest are dropped.
+#include <stdexcept>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "host/key_script.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view script(reinterpret_cast<const char*>(data), size);
+  std::vector<uint16_t> keys;
+  try {
+    keys = host::parse_key_script(script);
+  } catch (const std::invalid_argument&) {
+    return 0;
+  }
+  fuzzing::check(keys.size() <= script.size(), "more keystrokes than characters");
+  lib::Program prog;
+  size_t taken = 0;
+  for (uint16_t key : keys) taken += prog.pc.type_key(key) ? 1 : 0;
+  fuzzing::check(taken == std::min<size_t>(keys.size(), 15), "the key buffer took the wrong number of keys");
+  for (size_t k = 0; k < taken; ++k) {
+    pc::Registers regs;
+    regs.set_ah(0x00);
+    prog.pc.int16(regs);
+    fuzzing::check(regs.ax == keys[k], "a key came out of the buffer out of order");
+  }
+  return 0;
+}
