@@ -95,6 +95,7 @@ void check_only_clipped_pixels_changed(lib::Program& prog, const PlaneCopy& befo
       check(a >= draw && relative < lib::kPageBytes, "a byte outside the draw page changed");
       const int y = static_cast<int>(relative / 80);
       const int x = static_cast<int>(relative % 80) * 4 + static_cast<int>(p);
+      if (!clip.admits(x, y) || !allowed(x, y)) std::fprintf(stderr, "changed pixel %d,%d\n", x, y);
       check(clip.admits(x, y), "a pixel outside the clip window changed");
       check(allowed(x, y), "a pixel the routine does not draw changed");
     }

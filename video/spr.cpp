@@ -2,6 +2,8 @@
 // clipping is folded into the row loop's start, length and steps before any pixel is drawn.
 #include "video/spr.h"
 
+#include <algorithm>
+
 #include "library/program.h"
 #include "video/planar_rows.h"
 #include "video/scr.h"
@@ -60,34 +62,27 @@ struct ClippedFrame {
 
 enum class Facing { kAsStored, kMirrored };
 
+// The placement itself wraps in 16 bits; the frame's extent meets the window in plain integers, since at
+// the far ends of the 16-bit range the wrapped sums of the cuts would move them outside the window.
 ClippedFrame clip_frame(const FrameHeader& h, Facing facing, int16_t x, int16_t y, uint16_t data_offset,
                         const ClipWindow& clip) {
-  ClippedFrame f{add16(x, h.x_offset), add16(y, h.y_offset), h.width, h.height,
-                 static_cast<uint16_t>(data_offset + h.pixel_offset), 0};
-  if (facing == Facing::kMirrored) f.x = add16(f.x, h.mirrored_x_offset);
-  if (f.y < clip.y1) {
-    const int16_t t = sub16(clip.y1, f.y);
-    f.y = clip.y1;
-    f.height = sub16(f.height, t);
-    f.source = static_cast<uint16_t>(f.source + mul16(t, f.width));
-  }
-  const int16_t bottom = sub16(add16(f.y, f.height), 1);
-  if (bottom > clip.y2) f.height = sub16(f.height, sub16(bottom, clip.y2));
-  int16_t r = 0;
-  const int16_t right = sub16(add16(f.x, f.width), 1);
-  if (right > clip.x2) {
-    r = sub16(right, clip.x2);
-    f.width = sub16(f.width, r);
-    if (facing == Facing::kMirrored) f.source = static_cast<uint16_t>(f.source + r);
-  }
-  int16_t l = 0;
-  if (f.x < clip.x1) {
-    l = sub16(clip.x1, f.x);
-    f.x = clip.x1;
-    f.width = sub16(f.width, l);
-    if (facing == Facing::kAsStored) f.source = static_cast<uint16_t>(f.source + l);
-  }
-  f.source_step = static_cast<uint16_t>(add16(r, l));
+  int16_t x0 = add16(x, h.x_offset);
+  if (facing == Facing::kMirrored) x0 = add16(x0, h.mirrored_x_offset);
+  const int16_t y0 = add16(y, h.y_offset);
+  const int32_t top = std::max<int32_t>(y0, clip.y1);
+  const int32_t bottom = std::min<int32_t>(int32_t{y0} + h.height - 1, clip.y2);
+  const int32_t left = std::max<int32_t>(x0, clip.x1);
+  const int32_t right = std::min<int32_t>(int32_t{x0} + h.width - 1, clip.x2);
+  ClippedFrame f{static_cast<int16_t>(left), static_cast<int16_t>(top), 0, 0, 0, 0};
+  if (right < left || bottom < top) return f;
+  f.width = static_cast<int16_t>(right - left + 1);
+  f.height = static_cast<int16_t>(bottom - top + 1);
+  const auto cut_top = static_cast<uint16_t>(top - y0);
+  const auto cut_left = static_cast<uint16_t>(left - x0);
+  const auto cut_right = static_cast<uint16_t>(int32_t{x0} + h.width - 1 - right);
+  f.source = static_cast<uint16_t>(data_offset + h.pixel_offset + cut_top * static_cast<uint16_t>(h.width));
+  f.source = static_cast<uint16_t>(f.source + (facing == Facing::kMirrored ? cut_right : cut_left));
+  f.source_step = static_cast<uint16_t>(cut_right + cut_left);
   if (facing == Facing::kMirrored) {
     // A mirrored row is read leftwards from its last drawn byte, so each step also crosses the row twice.
     f.source_step = static_cast<uint16_t>(f.source_step + 2u * static_cast<uint16_t>(f.width));

@@ -169,6 +169,23 @@ TEST_F(Sprites, AFrameWhollyOutsideTheClipWindowTouchesNothing) {
   EXPECT_EQ(vga.sequencer().map_mask(), 0x0F);
 }
 
+// Right or bottom edges past 32767 would wrap to negative sums in 16 bits and escape the cut.
+TEST_F(Sprites, AFrameWhoseFarEdgePassesTheSixteenBitRangeTouchesNothing) {
+  load({numbered_frame(20, 4), numbered_frame(2, 120)});
+  const Planes before = snapshot();
+  struct Case {
+    uint16_t frame;
+    int16_t x, y;
+  };
+  for (const Case& c : {Case{0, 32760, 10}, Case{1, 10, 32700}, Case{0, 32767, 32767}, Case{1, -32768, 32690}}) {
+    for (int16_t facing : {0, 1}) {
+      SprSetFacing(0, facing);
+      SprDraw(0, c.frame, c.x, c.y);
+    }
+  }
+  expect_screen(before);
+}
+
 TEST_F(Sprites, ColourTwoFiftyFiveIsNeverWrittenAndTheMaskStillSteps) {
   FrameImage frame = numbered_frame(6, 3);
   for (size_t c = 0; c < 6; ++c) frame.pixels[c] = 255;
