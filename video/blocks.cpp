@@ -11,17 +11,15 @@ namespace lib {
 
 namespace {
 
-// from, from + 1, ... while the value is still <= to, tested at the end as the 16-bit loop does: `from` is
-// always visited and 32767 wraps on to -32768. With to = 32767 that test never fails, so one full turn of
-// the 16-bit range ends the loop there.
+// from, from + 1, ... while the value is still <= to, tested at the end: `from` is always visited, and a
+// box of x2 >= x1 gets x2 - x1 + 1 columns. The count runs in plain integers, so it ends on reaching
+// `to` even at 32767, where a 16-bit increment would wrap to -32768 and go on outside the box.
 template <typename Visit>
 void count_up_inclusive(int16_t from, int16_t to, Visit visit) {
-  int16_t v = from;
-  uint32_t visited = 0;
-  do {
-    visit(v);
-    v = add16(v, 1);
-  } while (v <= to && ++visited < 0x10000u);
+  for (int32_t v = from;; ++v) {
+    visit(static_cast<int16_t>(v));
+    if (v >= to) return;
+  }
 }
 
 template <typename Visit>

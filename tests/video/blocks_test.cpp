@@ -1,6 +1,7 @@
 // Image blocks, filled boxes, lines, outlines and the line count on a patterned draw page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,34 @@ TEST_F(Blocks, FillBoxVisitsAtLeastItsFirstPixelAndOnlyThoseInsideTheClipWindow)
   const Planes expected = expected_with(inside, 0xFF81);
   ScrFillBox(5, 15, 30, 40, 0xFF81);
   expect_screen(expected);
+}
+
+// A corner at 32767 ends the loops there: nothing wraps round to the pixels before the box.
+TEST_F(Blocks, BoxesReachingThirtyTwoSevenSixtySevenEndThere) {
+  Points row_tail, column_tail;
+  for (int16_t x = 100; x < 320; ++x) row_tail.push_back({x, 10});
+  for (int16_t y = 190; y < 200; ++y) column_tail.push_back({5, y});
+  struct Case {
+    int16_t x1, y1, x2, y2;
+    Points painted;
+  };
+  const Case cases[] = {
+      {100, 10, 32767, 10, row_tail},
+      {5, 190, 5, 32767, column_tail},
+      {32767, 10, 3, 10, {}},  // only the first pixel, off the screen
+  };
+  for (const Case& c : cases) {
+    reset_screen();
+    const Planes expected = expected_with(c.painted, 0x0009);
+    ScrFillBox(c.x1, c.y1, c.x2, c.y2, 0x0009);
+    expect_screen(expected);
+  }
+
+  const pc::FarBuffer block = *prog.machine.far_heap().allocate_zeroed(0x10000);
+  prog.machine.memory().fill(block, 0x10000, 0x5A);
+  ScrGetBlock(32000, 3, 32767, 3, block);
+  const std::vector<uint8_t> bytes = read(block, 0x10000);
+  EXPECT_EQ(std::count(bytes.begin() + 768, bytes.end(), 0x5A), 0x10000 - 768);  // the 768 bytes of the box only
 }
 
 TEST_F(Blocks, LinesWalkTheBresenhamPointsEachOnceInBothDirections) {
