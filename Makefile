@@ -2,10 +2,11 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev libsdl2-dev \
-            libpng-dev libgif-dev xvfb xdotool x11-apps imagemagick python3 emscripten chromium
+            libpng-dev libgif-dev xvfb xdotool x11-apps imagemagick python3 emscripten chromium \
+            clang libfuzzer-14-dev libclang-rt-14-dev
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test demo bench clean web web-serve
+.PHONY: all setup configure build test demo bench clean web web-serve sanitize-build fuzz
 
 all: build
 
@@ -20,8 +21,25 @@ configure: setup $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build sanitize-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same tests under the address and undefined-behaviour sanitizers (clang), with the fuzz targets,
+# whose corpora the test run replays; `make fuzz` runs each target for FUZZ_SECONDS.
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_SECONDS ?= 60
+FUZZ_PARALLEL ?= 1
+
+$(SANITIZE_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DKORVATH_SANITIZE=ON \
+	  -DKORVATH_WERROR=$(if $(CI),ON,OFF) $(CMAKE_FLAGS)
+
+sanitize-build: setup $(SANITIZE_BUILD)/build.ninja
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+fuzz: sanitize-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_PARALLEL=$(FUZZ_PARALLEL) ./scripts/fuzz.sh $(SANITIZE_BUILD)
 
 demo: build
 	@./scripts/demo.sh $(BUILD)
@@ -43,4 +61,4 @@ web-serve: web
 	@node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
 
 clean:
-	rm -rf $(BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) $(SANITIZE_BUILD)
