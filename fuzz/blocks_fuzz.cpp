@@ -123,14 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  on_screen(input.ConsumeIntegral<int16_t>(), 319),
                                  on_screen(input.ConsumeIntegral<int16_t>(), 199)};
   lib::ScrSetClip(clip.x1, clip.y1, clip.x2, clip.y2);
-  const pc::FarBuffer segment = *prog.pc.far_heap().allocate_zeroed(0x10000);
+  const pc::FarBuffer segment = *prog.machine.far_heap().allocate_zeroed(0x10000);
   const pc::FarBuffer buffer = segment.advanced(input.ConsumeIntegral<uint16_t>());
   // Something to read and draw: a pattern in the block buffer and on every page.
   std::vector<uint8_t> pattern(0x10000);
   for (uint32_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(i * 7);
-  prog.pc.memory().write_block(segment, pattern);
+  prog.machine.memory().write_block(segment, pattern);
   for (unsigned p = 0; p < 4; ++p) {
-    auto& plane = prog.pc.vga().plane(p);
+    auto& plane = prog.machine.vga().plane(p);
     for (uint32_t a = 0; a < plane.size(); ++a) plane[a] = static_cast<uint8_t>(a * 13 + p);
   }
   Setup s{prog, clip, buffer};

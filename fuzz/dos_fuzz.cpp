@@ -106,7 +106,7 @@ Layout& layout() {
 class Session {
  public:
   Session(lib::Program& prog, FuzzedDataProvider& input)
-      : prog_(prog), input_(input), buffer_(*prog.pc.far_heap().allocate_zeroed(0x10000)) {}
+      : prog_(prog), input_(input), buffer_(*prog.machine.far_heap().allocate_zeroed(0x10000)) {}
 
   void step() {
     pc::Registers regs;
@@ -142,15 +142,15 @@ class Session {
  private:
   void call(pc::Registers& regs, uint8_t service) {
     regs.set_ah(service);
-    prog_.pc.int21(regs);
+    prog_.machine.int21(regs);
   }
   // A name of any bytes, ended by its zero byte as DOS reads it.
   template <typename Extra>
   void named(pc::Registers& regs, uint8_t service, Extra extra) {
     const std::string name = input_.ConsumeRandomLengthString(160);
-    const pc::FarBuffer text = prog_.pc.data().make_name(name);
+    const pc::FarBuffer text = prog_.machine.data().make_name(name);
     regs.ds = text.segment;
-    regs.dx = prog_.pc.memory().read16(text.advanced(2));
+    regs.dx = prog_.machine.memory().read16(text.advanced(2));
     extra();
     call(regs, service);
   }

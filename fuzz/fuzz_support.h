@@ -61,7 +61,7 @@ using PlaneCopy = std::vector<uint8_t>;
 inline PlaneCopy copy_planes(lib::Program& prog) {
   PlaneCopy copy;
   for (unsigned p = 0; p < 4; ++p) {
-    const auto& plane = prog.pc.vga().plane(p);
+    const auto& plane = prog.machine.vga().plane(p);
     copy.insert(copy.end(), plane.begin(), plane.end());
   }
   return copy;
@@ -69,7 +69,7 @@ inline PlaneCopy copy_planes(lib::Program& prog) {
 
 inline std::vector<uint8_t> copy_memory(lib::Program& prog, pc::FarBuffer from, uint32_t bytes) {
   std::vector<uint8_t> copy(bytes);
-  prog.pc.memory().read_block(from, copy);
+  prog.machine.memory().read_block(from, copy);
   return copy;
 }
 
@@ -87,7 +87,7 @@ void check_only_clipped_pixels_changed(lib::Program& prog, const PlaneCopy& befo
                                        Allowed allowed) {
   const uint32_t draw = prog.scr.draw_offset;
   for (unsigned p = 0; p < 4; ++p) {
-    const auto& plane = prog.pc.vga().plane(p);
+    const auto& plane = prog.machine.vga().plane(p);
     const uint8_t* old = before.data() + size_t{p} * plane.size();
     for (uint32_t a = 0; a < plane.size(); ++a) {
       if (plane[a] == old[a]) continue;

@@ -18,13 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::check(keys.size() <= script.size(), "more keystrokes than characters");
   lib::Program prog;
   size_t taken = 0;
-  for (uint16_t key : keys) taken += prog.pc.type_key(key) ? 1 : 0;
+  for (uint16_t key : keys) taken += prog.machine.type_key(key) ? 1 : 0;
   fuzzing::check(taken == std::min<size_t>(keys.size(), 15), "the key buffer took the wrong number of keys");
   for (size_t k = 0; k < taken; ++k) {
-    pc::Registers regs;
-    regs.set_ah(0x00);
-    prog.pc.int16(regs);
-    fuzzing::check(regs.ax == keys[k], "a key came out of the buffer out of order");
+    fuzzing::check(prog.machine.keyboard().pop() == keys[k], "a key came out of the buffer out of order");
   }
+  fuzzing::check(prog.machine.keyboard().empty(), "the key buffer held more than was typed");
   return 0;
 }

@@ -18,28 +18,28 @@ void check_load(const char* file_name, Loader load) {
   lib::Program prog({.drive_c = fuzzing::work_directory()});
   lib::ScrInit();
   lib::ScrSetDrawPage(3);
-  for (unsigned p = 0; p < 4; ++p) prog.pc.vga().plane(p).fill(kUntouched);
-  const pc::FarBuffer area = *prog.pc.far_heap().allocate_zeroed(lib::kPaletteBytes + 2 * kGuard);
-  prog.pc.memory().fill(area, lib::kPaletteBytes + 2 * kGuard, kUntouched);
+  for (unsigned p = 0; p < 4; ++p) prog.machine.vga().plane(p).fill(kUntouched);
+  const pc::FarBuffer area = *prog.machine.far_heap().allocate_zeroed(lib::kPaletteBytes + 2 * kGuard);
+  prog.machine.memory().fill(area, lib::kPaletteBytes + 2 * kGuard, kUntouched);
   const pc::FarBuffer buffer0 = area.advanced(kGuard);
   lib::PalSetBuffers(buffer0, buffer0);
 
-  load(prog.pc.data().make_name(file_name));
+  load(prog.machine.data().make_name(file_name));
 
   for (unsigned p = 0; p < 4; ++p) {
-    const auto& plane = prog.pc.vga().plane(p);
+    const auto& plane = prog.machine.vga().plane(p);
     for (uint32_t i = 0; i < plane.size(); ++i) {
       if (i >= kLastPageOffset && i < kLastPageOffset + lib::kPageBytes) continue;
       fuzzing::check(plane[i] == kUntouched, "a load wrote outside the draw page");
     }
   }
   for (uint16_t i = 0; i < kGuard; ++i) {
-    fuzzing::check(prog.pc.memory().read8(area.advanced(i)) == kUntouched, "a load wrote before buffer 0");
-    fuzzing::check(prog.pc.memory().read8(buffer0.advanced(lib::kPaletteBytes + i)) == kUntouched,
+    fuzzing::check(prog.machine.memory().read8(area.advanced(i)) == kUntouched, "a load wrote before buffer 0");
+    fuzzing::check(prog.machine.memory().read8(buffer0.advanced(lib::kPaletteBytes + i)) == kUntouched,
                    "a load wrote after buffer 0");
   }
   // Handle 5 is the first a program gets: free again once the load is done.
-  const lib::FileOpenResult reopened = lib::file_open_result(prog.pc.data().make_name(file_name), 0);
+  const lib::FileOpenResult reopened = lib::file_open_result(prog.machine.data().make_name(file_name), 0);
   fuzzing::check(reopened.opened && reopened.value == 5, "a load left its file open");
 }
 

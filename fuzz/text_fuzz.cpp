@@ -49,11 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lib::ScrInit();
   lib::ScrSetDrawPage(2);
   lib::ScrSetClip(clip.x1, clip.y1, clip.x2, clip.y2);
-  print_checked(prog, x, y, colour, prog.pc.data().make_text(bytes), clip);
+  print_checked(prog, x, y, colour, prog.machine.data().make_text(bytes), clip);
 
-  const pc::FarBuffer wild = prog.pc.data().allocate(4);
-  prog.pc.memory().write16(wild, wild_length);
-  prog.pc.memory().write16(wild.advanced(2), wild_pointer);
+  const pc::FarBuffer wild = prog.machine.data().allocate(4);
+  prog.machine.memory().write16(wild, wild_length);
+  prog.machine.memory().write16(wild.advanced(2), wild_pointer);
   print_checked(prog, x, y, colour, wild, clip);
   return 0;
 }
