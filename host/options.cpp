@@ -33,9 +33,10 @@ std::string usage() {
   return R"(Usage: korvath-demo [options]
 
 Plays the fighting-game demo: a title, then a fighter who plays one move for each digit key.
-Keys: 1 to 9 play the moves, 4 and 6 walk, Q ends. In the window: F12 (or PrintScreen) saves the
-picture as the PC shows it, 320 by 200, and Shift+F12 the picture as the window shows it, both as
-korvath-NNNN.png in --shot-dir, never overwriting; Alt+Enter toggles full screen.
+Keys: 1 to 9 play the moves, 4 and 6 walk, Q ends. In the window: Pause stops the PC until the next
+key; Ctrl+F11 and Ctrl+F12 lower and raise the pace; F12 (or PrintScreen) saves the picture as the PC
+shows it, 320 by 200, and Shift+F12 the picture as the window shows it, both as korvath-NNNN.png in
+--shot-dir, never overwriting; Alt+Enter toggles full screen.
 
 Options:
   --headless           run without a window, even when a display is there

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
+#include <limits>
 #include <system_error>
 
 #include "host/session_host.h"
@@ -22,6 +24,15 @@ namespace {
 constexpr int kTitleBarAllowance = 48;  // usable bounds of a display include the window's decorations
 constexpr const char* kGameName = "Korvath 2";
 constexpr uint64_t kNoticeMilliseconds = 4000;  // a screenshot's notice stays in the title this long
+constexpr uint32_t kPausedWakeMilliseconds = 250;  // a paused window still clears old notices
+// The paces Ctrl+F11 and Ctrl+F12 step through, in pages a second; above the last, as fast as can be.
+constexpr int kPaces[] = {1, 2, 3, 5, 7, 10, 14, 20, 30, 50};
+
+bool is_modifier(int sdl_scancode) {
+  return (sdl_scancode >= SDL_SCANCODE_LCTRL && sdl_scancode <= SDL_SCANCODE_RGUI) ||
+         sdl_scancode == SDL_SCANCODE_CAPSLOCK || sdl_scancode == SDL_SCANCODE_NUMLOCKCLEAR ||
+         sdl_scancode == SDL_SCANCODE_SCROLLLOCK || sdl_scancode == SDL_SCANCODE_MODE;
+}
 
 // SDL's scancodes count the keys' places as USB keyboards do, so the US table reads them directly.
 const pc::UsKey* us_key(int sdl_scancode) { return pc::us_key_at_usage(sdl_scancode); }
@@ -45,6 +56,30 @@ std::optional<uint8_t> extended_scan_code(int sdl_scancode, bool num_lock) {
 }
 
 }  // namespace
+
+int pages_a_second(pc::Nanoseconds flip_interval) {
+  if (flip_interval <= 0) return 0;
+  return static_cast<int>(std::max<int64_t>(1, (1'000'000'000 + flip_interval / 2) / flip_interval));
+}
+
+int next_pace(int pages_a_second, bool faster) {
+  const int current = pages_a_second == 0 ? std::numeric_limits<int>::max() : pages_a_second;
+  if (faster) {
+    for (const int pace : kPaces) {
+      if (pace > current) return pace;
+    }
+    return 0;
+  }
+  for (auto pace = std::rbegin(kPaces); pace != std::rend(kPaces); ++pace) {
+    if (*pace < current) return *pace;
+  }
+  return kPaces[0];
+}
+
+std::string pace_text(int pages_a_second) {
+  if (pages_a_second == 0) return "as fast as the display allows";
+  return std::to_string(pages_a_second) + (pages_a_second == 1 ? " page a second" : " pages a second");
+}
 
 std::optional<uint16_t> keydown_keystroke(int sdl_scancode, uint16_t sdl_modifiers) {
   const bool shift = (sdl_modifiers & KMOD_SHIFT) != 0;
@@ -136,6 +171,7 @@ void WindowFrontend::poll(pc::Machine& machine) {
         handle_keydown(machine, event.key.keysym.scancode, event.key.keysym.mod);
         break;
       case SDL_TEXTINPUT:
+        if (swallow_text_) break;
         for (const uint16_t key : text_keystrokes(event.text.text, last_scancode_)) machine.type_key(key);
         break;
       default:
@@ -152,16 +188,70 @@ void WindowFrontend::poll(pc::Machine& machine) {
 }
 
 void WindowFrontend::handle_keydown(pc::Machine& machine, int scancode, uint16_t modifiers) {
-  if (scancode == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
-    toggle_fullscreen();
-    return;
-  }
-  if (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN) {
-    write_screenshot((modifiers & KMOD_SHIFT) != 0);
+  swallow_text_ = false;
+  if (handle_window_key(machine, scancode, modifiers)) return;
+  if (scancode == SDL_SCANCODE_PAUSE) {
+    pause(machine);
     return;
   }
   last_scancode_ = scancode;
   if (const auto key = keydown_keystroke(scancode, modifiers)) machine.type_key(*key);
+}
+
+// The keys the window keeps for itself, none of which the PC would have seen as a key of its own.
+bool WindowFrontend::handle_window_key(pc::Machine& machine, int scancode, uint16_t modifiers) {
+  if (scancode == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
+    toggle_fullscreen();
+    return true;
+  }
+  if ((modifiers & KMOD_CTRL) && (scancode == SDL_SCANCODE_F11 || scancode == SDL_SCANCODE_F12)) {
+    const int pace = next_pace(pages_a_second(machine.flip_interval()), scancode == SDL_SCANCODE_F12);
+    machine.set_flip_interval(pace > 0 ? 1'000'000'000 / pace : 0);
+    pace_ = pace;
+    update_title();
+    return true;
+  }
+  if (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN) {
+    write_screenshot((modifiers & KMOD_SHIFT) != 0);
+    return true;
+  }
+  return false;
+}
+
+// As the PC's Pause key: the PC stands still, time and all, until the next key, which is not typed.
+// The window goes on being drawn, and its own keys work meanwhile.
+void WindowFrontend::pause(pc::Machine& machine) {
+  machine.pause_clock();
+  paused_ = true;
+  update_title();
+  while (paused_ && !closed_) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, kPausedWakeMilliseconds)) {
+      update_title();
+      continue;
+    }
+    switch (event.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        else stale_ = true;
+        break;
+      case SDL_KEYDOWN:
+        if (handle_window_key(machine, event.key.keysym.scancode, event.key.keysym.mod)) break;
+        if (is_modifier(event.key.keysym.scancode)) break;
+        paused_ = false;
+        swallow_text_ = true;  // the key's text follows as an event of its own
+        break;
+      default:
+        break;
+    }
+    if (stale_) redraw();
+  }
+  paused_ = false;
+  machine.resume_clock();
+  update_title();
 }
 
 void WindowFrontend::redraw() {
@@ -225,6 +315,8 @@ void WindowFrontend::show_notice(std::string text) {
 void WindowFrontend::update_title() {
   if (!notice_.empty() && SDL_GetTicks64() >= notice_until_) notice_.clear();
   std::string title = kGameName;
+  if (paused_) title += " - paused, any key goes on";
+  if (pace_) title += " - " + pace_text(*pace_);
   if (!notice_.empty()) title += " - " + notice_;
   if (title != title_) {
     SDL_SetWindowTitle(window_, title.c_str());

@@ -26,6 +26,12 @@ std::optional<uint16_t> keydown_keystroke(int sdl_scancode, uint16_t sdl_modifie
 // Characters outside ASCII are left out: the demo's PC has no code page loaded for them.
 std::vector<uint16_t> text_keystrokes(const char* utf8, int sdl_scancode_of_key);
 
+// The pace of the speed keys: pages a second for a flip interval (0: unpaced), the next pace up or down
+// from one, and its words for the title.
+int pages_a_second(pc::Nanoseconds flip_interval);
+int next_pace(int pages_a_second, bool faster);
+std::string pace_text(int pages_a_second);
+
 // A free name for the screenshot key: korvath-NNNN.png in the directory, created empty so that no other
 // writer can take it.
 std::filesystem::path claim_screenshot_name(const std::filesystem::path& directory);
@@ -50,6 +56,9 @@ class WindowFrontend final : public Frontend {
 
  private:
   void handle_keydown(pc::Machine& machine, int scancode, uint16_t modifiers);
+  // Full screen, the speed keys and the screenshot keys; true when the key was one of them.
+  bool handle_window_key(pc::Machine& machine, int scancode, uint16_t modifiers);
+  void pause(pc::Machine& machine);
   void redraw();
   void toggle_fullscreen();
   // The picture as the PC shows it (320 by 200), or as the window shows it.
@@ -70,6 +79,9 @@ class WindowFrontend final : public Frontend {
   bool closed_ = false;
   bool termination_requested_ = false;
   int last_scancode_ = 0;             // the key whose text comes next
+  bool swallow_text_ = false;         // the key that ended a pause is not typed
+  bool paused_ = false;
+  std::optional<int> pace_;           // pages a second, once the speed keys have changed it
   std::string title_;                 // as set on the window
   std::string notice_;
   uint64_t notice_until_ = 0;         // SDL ticks

@@ -55,6 +55,27 @@ TEST(WindowKeys, TextGivesTheCharacterTypedWithTheScanCodeOfTheKeyPressed) {
   EXPECT_EQ(host::text_keystrokes("\xC3\xA9", SDL_SCANCODE_E), Keys{});
 }
 
+TEST(Pace, SpeedKeysStepThroughThePacesFromWhereverTheyStart) {
+  struct Case {
+    int from;
+    bool faster;
+    int to;
+  };
+  const Case cases[] = {
+      {10, true, 14}, {10, false, 7}, {1, false, 1},  {50, true, 0},   // 0: as fast as the display allows
+      {0, true, 0},   {0, false, 50}, {12, true, 14}, {12, false, 10},  // a start pace between two steps
+      {1000, false, 50},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::next_pace(c.from, c.faster), c.to) << c.from << (c.faster ? " up" : " down");
+  EXPECT_EQ(host::pages_a_second(100'000'000), 10);
+  EXPECT_EQ(host::pages_a_second(142'857'142), 7);
+  EXPECT_EQ(host::pages_a_second(0), 0);
+  EXPECT_EQ(host::pages_a_second(5'000'000'000), 1);  // slower than a page a second still shows as 1
+  EXPECT_EQ(host::pace_text(14), "14 pages a second");
+  EXPECT_EQ(host::pace_text(1), "1 page a second");
+  EXPECT_EQ(host::pace_text(0), "as fast as the display allows");
+}
+
 TEST(ScreenshotName, TakesTheFirstFreeNumberAndNeverOverwrites) {
   const fs::path dir = fs::temp_directory_path() / ("screenshot_name_test_" + std::to_string(::getpid()));
   fs::remove_all(dir);

@@ -420,4 +420,60 @@ TEST_F(RealWindow, EachScalingModeFillsTheWindowAtEverySize) {
   }
 }
 
+// Pause stops the PC in the middle of a move, time and recording and all, until the next key, which is
+// not typed; the speed keys change the pace and reach the PC as nothing.
+TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
+  const Run walked = headless("46", "walked");
+  const Run thrown = headless("465", "thrown");
+  const Run walked_back = headless("4654", "walked back");
+  const auto started = Clock::now();
+  start_window({"--scale", "3", "--mute", "--record", (dir_ / "window.gif").string()});
+  type("type 46");
+  wait_until_played(walked, "after 46");
+
+  type("key 5 Pause");  // the projectile's flight takes many pages
+  EXPECT_TRUE(wait_for_title("Korvath 2 - paused, any key goes on"));
+  const auto paused = Clock::now();
+  const int frames_at_pause = count_events(dir_ / "window.trace", "frame");
+  const Rgb at_pause = capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(count_events(dir_ / "window.trace", "frame"), frames_at_pause) << "frames went on while paused";
+  EXPECT_LT(frames_at_pause, thrown.frames) << "the pause came after the move had ended";
+  EXPECT_EQ(differences(capture(), at_pause), "") << "the picture changed while paused";
+  type("key shift+F12");  // the window's own keys work while paused, and do not end the pause
+  EXPECT_TRUE(fs::exists(dir_ / "korvath-0001.png"));
+  EXPECT_EQ(title().rfind("Korvath 2 - paused, any key goes on - screenshot", 0), 0u) << title();
+  const auto resumed = Clock::now();
+  type("type 6");  // ends the pause and is not typed
+  wait_until_played(thrown, "after the pause");
+  EXPECT_EQ(events(dir_ / "window.trace", "key"), events(dir_ / "thrown.trace", "key"));
+
+  type("key ctrl+F12");
+  EXPECT_TRUE(wait_for_title("Korvath 2 - 14 pages a second"));
+  type("key ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11");
+  EXPECT_TRUE(wait_for_title("Korvath 2 - 3 pages a second"));
+  EXPECT_EQ(events(dir_ / "window.trace", "key"), events(dir_ / "thrown.trace", "key")) << "speed keys typed";
+  type("type 4");
+  wait_until_played(walked_back, "after 4");
+  type("type Q");
+  EXPECT_EQ(wait_for_exit(demo_, kPatience), 0);
+  demo_ = -1;
+  const auto ended = Clock::now();
+
+  const host_test::GifContents gif = host_test::read_gif(dir_ / "window.gif");
+  ASSERT_GE(gif.images.size(), 4u);
+  // The recording is in PC time, which stood still while paused: it lasts no longer than the run
+  // without the pause (and a little for the rounding of its delays).
+  int centiseconds = 0;
+  for (const auto& image : gif.images) centiseconds += image.delay;
+  const auto unpaused = std::chrono::duration_cast<std::chrono::milliseconds>((ended - started) - (resumed - paused));
+  EXPECT_LE(centiseconds * 10, unpaused.count() + 50) << "the recording went on during the pause";
+  // The walk's pages before its last (which stays until Q, before the dark screen after it) each stayed
+  // at least a third of a second: 3 pages a second, against a tenth at the start pace.
+  const size_t last_walk_page = gif.images.size() - 2;
+  for (size_t page = last_walk_page - 2; page < last_walk_page; ++page) {
+    EXPECT_GE(gif.images[page].delay, 33) << "centiseconds on screen of image " << page;
+  }
+}
+
 }  // namespace
