@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <stdexcept>
+
+#include "support/error.h"
 
 #include "platform/host_seam.h"
 
@@ -13,9 +14,9 @@ struct GifFileType;
 
 namespace host {
 
-class GifError : public std::runtime_error {
+class GifError : public korvath::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using korvath::Error::Error;
 };
 
 class GifRecorder {

@@ -2,10 +2,10 @@
 #include "host/key_script.h"
 
 #include <map>
-#include <stdexcept>
 #include <string>
 
 #include "platform/keyboard.h"
+#include "support/error.h"
 
 namespace host {
 
@@ -40,11 +40,11 @@ std::vector<uint16_t> parse_key_script(std::string_view script) {
       continue;
     }
     const size_t close = script.find('}', i);
-    if (close == std::string_view::npos) throw std::invalid_argument("an unclosed { in the key script");
+    if (close == std::string_view::npos) throw korvath::Error("an unclosed { in the key script");
     const std::string_view name = script.substr(i + 1, close - i - 1);
     const auto found = extended_keys().find(name);
     if (found == extended_keys().end()) {
-      throw std::invalid_argument("unknown key {" + std::string(name) + "} in the key script (write {{ for a brace)");
+      throw korvath::Error("unknown key {" + std::string(name) + "} in the key script (write {{ for a brace)");
     }
     keys.push_back(pc::extended_keystroke(found->second));
     i = close;

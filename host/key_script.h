@@ -6,7 +6,7 @@
 
 namespace host {
 
-// Keystrokes as the BIOS buffer holds them. Throws std::invalid_argument naming a bad {Key}.
+// Keystrokes as the BIOS buffer holds them. Throws korvath::Error naming a bad {Key}.
 std::vector<uint16_t> parse_key_script(std::string_view script);
 
 }  // namespace host

@@ -1,25 +1,21 @@
 // korvath-demo: the demo on the modelled PC, in a window or headless.
 #include <iostream>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "demo/demo.h"
+#include "host/data_check.h"
 #include "host/options.h"
 #include "host/runner.h"
 #include "host/window_frontend.h"
+#include "support/command_line.h"
 
 namespace {
 
-constexpr const char* kVersion = "korvath-demo 0.1.0";
-
 int run(const host::Options& options) {
-  // Said in the option's words, before a window opens.
-  if (!options.dir.empty() && !std::filesystem::is_directory(options.dir)) {
-    throw std::invalid_argument("--dir " + options.dir + " is not a directory");
-  }
-  if (!options.shot_dir.empty() && !std::filesystem::is_directory(options.shot_dir)) {
-    throw std::invalid_argument("--shot-dir " + options.shot_dir + " is not a directory");
+  if (const auto warning = host::missing_data_warning(options.dir, KORVATH_SAMPLE_DATA)) {
+    std::cerr << "korvath-demo: " << *warning << "\n";
   }
   host::RunSettings settings{.drive_c = options.dir, .keys = options.keys, .fps = options.fps,
                              .record = options.record, .trace = options.trace};
@@ -41,22 +37,8 @@ int run(const host::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    const host::Options options = host::parse_options({argv + 1, argv + argc});
-    if (options.help) {
-      std::cout << host::usage();
-      return 0;
-    }
-    if (options.version) {
-      std::cout << kVersion << "\n";
-      return 0;
-    }
-    return run(options);
-  } catch (const std::invalid_argument& e) {
-    std::cerr << "korvath-demo: " << e.what() << "\n";
-    return 2;
-  } catch (const std::exception& e) {
-    std::cerr << "korvath-demo: " << e.what() << "\n";
-    return 1;
-  }
+  return support::run_reporting("korvath-demo", std::cerr, [&] {
+    const std::optional<host::Options> options = host::parse_options({argv + 1, argv + argc}, std::cout);
+    return options ? run(*options) : 0;
+  });
 }

@@ -1,91 +1,91 @@
-// Parsing the command line of korvath-demo.
+// The command line of korvath-demo, read with the programs' shared parser.
 #include "host/options.h"
 
-#include <stdexcept>
+#include "host/key_script.h"
+#include "support/command_line.h"
+#include "support/error.h"
 
 namespace host {
 
 namespace {
 
-int parse_int(const std::string& option, const std::string& value, int low, int high) {
-  size_t used = 0;
-  int number = 0;
-  try {
-    number = std::stoi(value, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used != value.size() || value.empty() || number < low || number > high) {
-    throw std::invalid_argument(option + " takes a whole number from " + std::to_string(low) + " to " +
-                                std::to_string(high) + ", not '" + value + "'");
-  }
-  return number;
+constexpr const char* kSummary =
+    "Plays the fighting-game demo: a title, then a fighter who plays one move for each digit key.\n"
+    "Keys: 1 to 9 play the moves, 4 and 6 walk, Q ends. In the window: Pause stops the PC until the next\n"
+    "key; Ctrl+F11 and Ctrl+F12 lower and raise the pace; F12 (or PrintScreen) saves the picture as the PC\n"
+    "shows it, 320 by 200, and Shift+F12 the picture as the window shows it, both as korvath-NNNN.png in\n"
+    "--shot-dir, never overwriting; Alt+Enter toggles full screen.";
+
+constexpr const char* kKeyScriptHelp =
+    "Key scripts (--keys): one character a key; {Left} {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn}\n"
+    "{Ins} {Del} {F1}..{F10} name the extended keys and {{ types a brace. Each key is typed when the\n"
+    "program finds its keyboard empty; the run ends when they are used up and the program waits for more.";
+
+// A key script is checked as the command line is read, so that a bad one is a usage error.
+CLI::Validator key_script() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        try {
+          parse_key_script(text);
+          return {};
+        } catch (const korvath::Error& e) {
+          return e.what();
+        }
+      },
+      "", "key script");
 }
 
-Scaling parse_scaling(const std::string& value) {
-  if (const auto scaling = scaling_named(value)) return *scaling;
-  throw std::invalid_argument("--scaling takes sharp, integer or nearest, not '" + value + "'");
+CLI::Validator scaling_mode() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (scaling_named(text)) return {};
+        return "sharp, integer or nearest, not '" + text + "'";
+      },
+      "", "scaling");
 }
 
 }  // namespace
 
-std::string usage() {
-  return R"(Usage: korvath-demo [options]
-
-Plays the fighting-game demo: a title, then a fighter who plays one move for each digit key.
-Keys: 1 to 9 play the moves, 4 and 6 walk, Q ends. In the window: Pause stops the PC until the next
-key; Ctrl+F11 and Ctrl+F12 lower and raise the pace; F12 (or PrintScreen) saves the picture as the PC
-shows it, 320 by 200, and Shift+F12 the picture as the window shows it, both as korvath-NNNN.png in
---shot-dir, never overwriting; Alt+Enter toggles full screen.
-
-Options:
-  --headless           run without a window, even when a display is there
-  --dir DIR            mount DIR as the program's current directory (drive C:); default: the current one
-  --keys KEYS          headless: type these keys, one character a key, {Left} {Right} {Up} {Down} {Home}
-                       {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F10} for extended keys, {{ for a brace;
-                       the run ends when they are used up and the program waits for more
-  --trace FILE         write one JSON object a line for each key, frame and bell, and the end
-  --screenshot FILE    write the last picture shown as a PNG when the run ends
-  --record FILE.gif    record what the screen showed as an animated GIF
-  --shot-dir DIR       window: where F12 and Shift+F12 write their screenshots (default: the current one)
-  --scale N            window: start with each pixel row N screen rows high, at 4:3 (3 gives 800 by 600;
-                       default: the largest that fits the screen)
-  --scaling MODE       window: how pixels are scaled. sharp (default): each pixel the largest whole number
-                       of screen pixels that fits, then smoothed to fill the exact 4:3 picture; integer:
-                       whole numbers of screen pixels only, near 4:3, with borders; nearest: the exact 4:3
-                       picture, each screen pixel the PC pixel under its centre
-  --fullscreen         window: start in full screen
-  --fps N              flipped pages a second (default 10, near a PC of the time); 0: as fast as possible
-  --mute               no beep
-  --help               this text
-  --version            the program's version
-)";
-}
-
-Options parse_options(const std::vector<std::string>& args) {
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::ostream& out) {
   Options o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= args.size()) throw std::invalid_argument(a + " needs a value");
-      return args[++i];
-    };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--dir") o.dir = value();
-    else if (a == "--keys") o.keys = value();
-    else if (a == "--trace") o.trace = value();
-    else if (a == "--screenshot") o.screenshot = value();
-    else if (a == "--record") o.record = value();
-    else if (a == "--shot-dir") o.shot_dir = value();
-    else if (a == "--scale") o.scale = parse_int(a, value(), 1, 16);
-    else if (a == "--scaling") o.scaling = parse_scaling(value());
-    else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--fps") o.fps = parse_int(a, value(), 0, 1000);
-    else if (a == "--mute") o.mute = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
-    else throw std::invalid_argument("unknown option '" + a + "' (see --help)");
-  }
+  support::CommandLine line("korvath-demo", kSummary);
+  CLI::App& app = line.app();
+  app.add_flag("--headless", o.headless, "run without a window, even when a display is there");
+  app.add_option("--dir", o.dir, "mount DIR as the program's current directory (drive C:); default: the current one")
+      ->type_name("DIR")
+      ->check(support::existing_directory());
+  app.add_option("--keys", o.keys, "headless: type these keys (see below)")->type_name("KEYS")->check(key_script());
+  app.add_option("--trace", o.trace, "write one JSON object a line for each key, frame and bell, and the end")
+      ->type_name("FILE");
+  app.add_option("--screenshot", o.screenshot, "write the last picture shown as a PNG when the run ends")
+      ->type_name("FILE.png");
+  app.add_option("--record", o.record, "record what the screen showed as an animated GIF")->type_name("FILE.gif");
+  app.add_option("--shot-dir", o.shot_dir,
+                 "window: where F12 and Shift+F12 write their screenshots (default: the current one)")
+      ->type_name("DIR")
+      ->check(support::existing_directory());
+  app.add_option("--scale", o.scale,
+                 "window: start with each pixel row N screen rows high, at 4:3, 1 to 16 (3 gives 800 by 600; "
+                 "default: the largest that fits the screen)")
+      ->type_name("N")
+      ->check(support::whole_number(1, 16));
+  std::string scaling = scaling_name(o.scaling);
+  app.add_option("--scaling", scaling,
+                 "window: how pixels are scaled. sharp (default): each pixel the largest whole number of screen "
+                 "pixels that fits, then smoothed to fill the exact 4:3 picture; integer: whole numbers of screen "
+                 "pixels only, near 4:3, with borders; nearest: the exact 4:3 picture, each screen pixel the PC "
+                 "pixel under its centre")
+      ->type_name("MODE")
+      ->check(scaling_mode());
+  app.add_flag("--fullscreen", o.fullscreen, "window: start in full screen");
+  app.add_option("--fps", o.fps,
+                 "flipped pages a second, 0 to 1000 (default 10, near a PC of the time); 0: as fast as possible")
+      ->type_name("N")
+      ->check(support::whole_number(0, 1000));
+  app.add_flag("--mute", o.mute, "no beep");
+  app.footer(kKeyScriptHelp);
+  if (!line.parse(args, out)) return std::nullopt;
+  o.scaling = *scaling_named(scaling);
   return o;
 }
 

@@ -1,6 +1,7 @@
 // The command line of korvath-demo.
 #pragma once
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,10 @@ struct Options {
   bool fullscreen = false;
   int fps = 10;                   // flipped pages a second; 0: as fast as the display allows
   bool mute = false;
-  bool help = false;
-  bool version = false;
 };
 
-// Throws std::invalid_argument with a message for the user on a bad command line.
-Options parse_options(const std::vector<std::string>& args);
-std::string usage();
+// Reads the arguments after the program name. Returns nothing when --help or --version was asked for
+// and its text written to `out`. Throws korvath::UsageError naming the option on a bad command line.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::ostream& out);
 
 }  // namespace host

@@ -1,9 +1,9 @@
 // One run of a program on the modelled PC, with whatever shows it.
 #include "host/runner.h"
 
-#include <stdexcept>
 
 #include "host/key_script.h"
+#include "support/error.h"
 #include "support/png.h"
 
 namespace host {
@@ -12,7 +12,7 @@ namespace {
 
 pc::MachineConfig machine_config(const RunSettings& settings, bool windowed) {
   if (!settings.drive_c.empty() && !std::filesystem::is_directory(settings.drive_c)) {
-    throw std::invalid_argument(settings.drive_c.string() + " is not a directory to mount as C:");
+    throw korvath::Error(settings.drive_c.string() + " is not a directory to mount as C:");
   }
   pc::MachineConfig config;
   config.time = windowed ? pc::TimeSource::kWallClock : pc::TimeSource::kVirtual;
@@ -73,7 +73,7 @@ void Runner::type_keys(std::string_view script) {
 
 void Runner::write_screenshot(const std::filesystem::path& png) const {
   const std::optional<pc::Frame> picture = last_picture();
-  if (!picture) throw std::runtime_error("the program showed no picture to write a screenshot of");
+  if (!picture) throw korvath::Error("the program showed no picture to write a screenshot of");
   write_picture_png(*picture, png);
 }
 

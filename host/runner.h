@@ -35,7 +35,7 @@ struct RunSettings {
 class Runner {
  public:
   // Creates the PC and makes its program the current one until the runner is gone. Throws
-  // std::invalid_argument for a drive C: that is not a directory or a bad key script.
+  // korvath::Error for a drive C: that is not a directory or a bad key script.
   explicit Runner(RunSettings settings);
   ~Runner();
   Runner(const Runner&) = delete;
@@ -56,7 +56,7 @@ class Runner {
   void type_keys(std::string_view script);
   // The last picture shown in graphics mode, as the display showed it; none before the first.
   std::optional<pc::Frame> last_picture() const { return program_->machine.last_graphics_picture(); }
-  // The last picture as a 320 by 200 PNG. Throws std::runtime_error when there is none.
+  // The last picture as a 320 by 200 PNG. Throws korvath::Error when there is none.
   void write_screenshot(const std::filesystem::path& png) const;
 
  private:

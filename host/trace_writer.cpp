@@ -2,14 +2,15 @@
 #include "host/trace_writer.h"
 
 #include <cstdio>
-#include <stdexcept>
+
+#include "support/error.h"
 
 namespace host {
 
-TraceWriter::TraceWriter(const std::string& path) {
+TraceWriter::TraceWriter(const std::string& path) : path_(path) {
   if (path.empty()) return;
   out_.open(path, std::ios::binary | std::ios::trunc);
-  if (!out_) throw std::runtime_error("cannot create the trace file " + path);
+  if (!out_) throw korvath::Error("cannot create the trace file " + path);
 }
 
 std::string TraceWriter::quote(std::string_view text) {
@@ -34,6 +35,7 @@ void TraceWriter::line(const std::string& json) {
   if (!out_.is_open()) return;
   out_ << json << '\n';
   out_.flush();
+  if (!out_) throw korvath::Error("cannot write the trace file " + path_ + " (is the disk full?)");
 }
 
 void TraceWriter::key(std::string_view text) { line(R"({"event":"key","text":)" + quote(text) + "}"); }

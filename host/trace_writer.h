@@ -9,7 +9,8 @@ namespace host {
 
 class TraceWriter {
  public:
-  // An empty path writes nothing. Throws std::runtime_error when the file cannot be created.
+  // An empty path writes nothing. Throws korvath::Error when the file cannot be created, and when a
+  // line cannot be written: a trace is whole or the run says it is not.
   explicit TraceWriter(const std::string& path);
   void key(std::string_view text);
   void frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show);
@@ -22,6 +23,7 @@ class TraceWriter {
 
  private:
   void line(const std::string& json);
+  std::string path_;
   std::ofstream out_;
 };
 

@@ -1,17 +1,17 @@
 // Our helpers around the system's routines, for programs of their own: none of them is a routine of the
 // system's interface. Each works on the current program, like the routines.
 #pragma once
-#include <stdexcept>
 #include <string_view>
 
 #include "library/kinds.h"
 #include "platform/host_seam.h"
+#include "support/error.h"
 
 namespace lib {
 
-class LoadError : public std::runtime_error {
+class LoadError : public korvath::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using korvath::Error::Error;
 };
 
 inline constexpr uint16_t kHelperSpriteSets = 6;  // sets in the table load_sprite_set makes (50 bytes)

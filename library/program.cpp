@@ -1,7 +1,7 @@
 // The current program.
 #include "library/program.h"
 
-#include <stdexcept>
+#include "support/error.h"
 
 namespace lib {
 
@@ -14,7 +14,7 @@ Program::Program(pc::MachineConfig config) : machine(std::move(config)), previou
 Program::~Program() { current = previous_; }
 
 Program& program() {
-  if (!current) throw std::logic_error("a library routine was called with no program running");
+  if (!current) throw korvath::Error("a library routine was called with no program running");
   return *current;
 }
 

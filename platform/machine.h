@@ -17,6 +17,7 @@
 #include "platform/program_memory.h"
 #include "platform/registers.h"
 #include "platform/vga.h"
+#include "support/error.h"
 
 namespace pc {
 
@@ -35,7 +36,9 @@ struct MachineConfig {
 };
 
 // Thrown out of the program when the host ends it (the window closed, the key script used up).
-struct ProgramTerminated {};
+struct ProgramTerminated : korvath::Error {
+  ProgramTerminated() : korvath::Error("the host ended the program") {}
+};
 
 // The host is called only at the program's waits, through HostSeam::take_turn (platform/host_seam.h);
 // until then the machine queues what the host should see.

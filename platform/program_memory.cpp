@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "support/error.h"
+
 namespace pc {
 
 FarBuffer DataSegment::allocate(uint16_t bytes) {
-  if (next_ + bytes > 0x10000) throw std::length_error("the program's data segment is full");
+  if (next_ + bytes > 0x10000) throw korvath::Error("the program's data segment is full");
   const FarBuffer address{kSegment, static_cast<uint16_t>(next_)};
   memory_.fill(address, bytes, 0);
   next_ += bytes;
@@ -15,7 +17,7 @@ FarBuffer DataSegment::allocate(uint16_t bytes) {
 }
 
 FarBuffer DataSegment::make_text(std::string_view bytes) {
-  if (bytes.size() > 0xFFFF) throw std::length_error("a text is at most 65535 bytes");
+  if (bytes.size() > 0xFFFF) throw korvath::Error("a text is at most 65535 bytes");
   const uint16_t length = static_cast<uint16_t>(bytes.size());
   const FarBuffer descriptor = allocate(4);
   const FarBuffer body = allocate(length);

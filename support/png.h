@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <vector>
+
+#include "support/error.h"
 
 namespace support {
 
-class PngError : public std::runtime_error {
+class PngError : public korvath::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using korvath::Error::Error;
 };
 
 using Rgb = std::array<uint8_t, 3>;

@@ -3,9 +3,10 @@
 #pragma once
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "support/error.h"
 
 namespace lib {
 
@@ -22,9 +23,9 @@ struct SpriteSetFile {
   std::vector<FrameImage> frames;
 };
 
-class FrameFileError : public std::runtime_error {
+class FrameFileError : public korvath::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using korvath::Error::Error;
 };
 
 constexpr size_t kFramePrefixBytes = 6;

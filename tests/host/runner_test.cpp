@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "library/helpers.h"
+#include "support/error.h"
 #include "services/file.h"
 #include "tests/host/gif_reader.h"
 #include "tests/services/drive_fixture.h"
@@ -90,10 +91,10 @@ TEST_F(RunnerTest, HeadlessRunsHaveVirtualTime) {
 }
 
 TEST_F(RunnerTest, BadSettingsAreRefusedBeforeAnythingRuns) {
-  EXPECT_THROW(host::Runner({.drive_c = root / "missing"}), std::invalid_argument);
-  EXPECT_THROW(host::Runner({.drive_c = root, .keys = "{Nope}"}), std::invalid_argument);
+  EXPECT_THROW(host::Runner({.drive_c = root / "missing"}), korvath::Error);
+  EXPECT_THROW(host::Runner({.drive_c = root, .keys = "{Nope}"}), korvath::Error);
   host::Runner quiet({.drive_c = root});
-  EXPECT_THROW(quiet.write_screenshot(root / "none.png"), std::runtime_error);
+  EXPECT_THROW(quiet.write_screenshot(root / "none.png"), korvath::Error);
   EXPECT_FALSE(fs::exists(root / "none.png"));
 }
 

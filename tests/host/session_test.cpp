@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "host/key_script.h"
 #include "host/options.h"
 #include "host/session_host.h"
 #include "host/trace_writer.h"
 #include "library/program.h"
+#include "support/error.h"
 #include "support/png.h"
 #include "video/scr.h"
 
@@ -27,8 +29,8 @@ TEST(KeyScript, CharactersBracedNamesAndDoubledBraces) {
 }
 
 TEST(KeyScript, UnknownOrUnclosedNamesAreErrors) {
-  EXPECT_THROW(host::parse_key_script("{Lft}"), std::invalid_argument);
-  EXPECT_THROW(host::parse_key_script("6{Left"), std::invalid_argument);
+  EXPECT_THROW(host::parse_key_script("{Lft}"), korvath::Error);
+  EXPECT_THROW(host::parse_key_script("6{Left"), korvath::Error);
 }
 
 TEST(Trace, QuotesKeyTextsAsValidJson) {
@@ -38,23 +40,39 @@ TEST(Trace, QuotesKeyTextsAsValidJson) {
   EXPECT_EQ(host::TraceWriter::quote("\xE0"), "\"\\u00e0\"");
 }
 
+TEST(Trace, AWriteThatFailsIsReportedNotDropped) {
+  host::TraceWriter trace("/dev/full");
+  try {
+    trace.key("6");
+    FAIL() << "a full disk took the trace line without a word";
+  } catch (const korvath::Error& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot write the trace file /dev/full (is the disk full?)");
+  }
+}
+
 TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
-  const host::Options o = host::parse_options(
-      {"--headless", "--dir", "d", "--keys", "66", "--trace", "t", "--screenshot", "s.png", "--record", "r.gif",
-       "--scale", "3", "--scaling", "integer", "--shot-dir", "shots", "--fullscreen", "--fps", "0", "--mute"});
-  EXPECT_TRUE(o.headless);
-  EXPECT_EQ(o.dir, "d");
-  EXPECT_EQ(o.keys, "66");
-  EXPECT_EQ(o.scale, 3);
-  EXPECT_EQ(o.fps, 0);
-  EXPECT_EQ(o.scaling, host::Scaling::kInteger);
-  EXPECT_EQ(o.shot_dir, "shots");
-  EXPECT_EQ(host::parse_options({}).scaling, host::Scaling::kSharp);
-  EXPECT_TRUE(o.mute && o.fullscreen);
-  EXPECT_THROW(host::parse_options({"--fps", "ten"}), std::invalid_argument);
-  EXPECT_THROW(host::parse_options({"--scale"}), std::invalid_argument);
-  EXPECT_THROW(host::parse_options({"--sound"}), std::invalid_argument);
-  EXPECT_THROW(host::parse_options({"--scaling", "smooth"}), std::invalid_argument);
+  std::ostringstream out;
+  const std::string dir = std::filesystem::temp_directory_path().string();
+  const std::optional<host::Options> o = host::parse_options(
+      {"--headless", "--dir", dir, "--keys=66", "--trace", "t", "--screenshot", "s.png", "--record", "r.gif",
+       "--scale", "3", "--scaling", "integer", "--shot-dir", dir, "--fullscreen", "--fps=0", "--mute"},
+      out);
+  ASSERT_TRUE(o);
+  EXPECT_TRUE(o->headless);
+  EXPECT_EQ(o->dir, dir);
+  EXPECT_EQ(o->keys, "66");
+  EXPECT_EQ(o->scale, 3);
+  EXPECT_EQ(o->fps, 0);
+  EXPECT_EQ(o->scaling, host::Scaling::kInteger);
+  EXPECT_EQ(o->shot_dir, dir);
+  EXPECT_EQ(host::parse_options({}, out)->scaling, host::Scaling::kSharp);
+  EXPECT_TRUE(o->mute && o->fullscreen);
+  EXPECT_EQ(out.str(), "");
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--fps", "ten"}, {"--scale"}, {"--sound"},
+                                              {"--keys", "{Lft}"}, {"--dir", "/no/such/folder"},
+                                              {"--scaling", "smooth"}, {"--shot-dir", "/no/such/folder"}}) {
+    EXPECT_THROW(host::parse_options(bad, out), korvath::UsageError) << bad[0];
+  }
 }
 
 TEST(HeadlessPicture, PixelsAndPaletteReachThePngAsDrawn) {

@@ -238,14 +238,29 @@ TEST_P(McsToolRefuses, WithItsMessageAndNothingOverwritten) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, McsToolRefuses, ::testing::Range(0, 6));
 
-TEST_F(McsTool, BadCommandLinesShowTheUsage) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"nonsense"}, {"info"}, {"from-png", "a.png", "--offset", "1", "B.MCS"},
-        {"to-png", "A.MCS", "--colour", "3", "b.png"}}) {
-    const Outcome r = run(args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+TEST_F(McsTool, BadCommandLinesAreUsageErrorsNamingTheFault) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{}, "mcstool: no command given"},
+      {{"nonsense"}, "mcstool: no command 'nonsense'"},
+      {{"info"}, "mcstool: FILE.MCS is required"},
+      {{"from-png", "a.png", "--offset", "1", "B.MCS"}, "mcstool: --offset: takes X,Y, not '1'"},
+      {{"from-png", "a.png", "--offset=1,y", "B.MCS"}, "mcstool: --offset: the y offset must be a whole number"},
+      {{"to-png", "A.MCS", "--colour", "3", "b.png"}, "mcstool: unknown option --colour"},
+      {{"to-png", "A.MCS", "--frame=-1", "b.png"}, "mcstool: --frame: a whole number from 0 to 4095, not '-1'"},
+      {{"sheet", "D", "--scale"}, "mcstool: --scale needs a value"},
+      {{"help", "nonsense"}, "mcstool: help: no command 'nonsense'"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("Try 'mcstool --help'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
   }
+  EXPECT_EQ(listing(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // Build step: reads the glyph files and writes the font store as constant arrays in a C++ source.
-// Usage: font_generator GLYPH_DIR OUT.cpp
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_line.h"
 #include "text/generator/glyph_file.h"
 
 namespace {
@@ -170,6 +170,7 @@ int run(const std::filesystem::path& dir, const std::filesystem::path& out_path)
   if (concatenate(jamo).size() != 12224) throw GlyphFileError("the jamo sets do not fill 12224 bytes");
   std::ofstream out(out_path, std::ios::binary);
   out << source.str();
+  out.close();  // the last bytes reach the disk here, and so does a full disk's error
   if (!out) throw GlyphFileError(out_path.string() + ": cannot be written");
   return 0;
 }
@@ -177,14 +178,14 @@ int run(const std::filesystem::path& dir, const std::filesystem::path& out_path)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: font_generator GLYPH_DIR OUT.cpp\n";
-    return 2;
-  }
-  try {
-    return run(argv[1], argv[2]);
-  } catch (const GlyphFileError& error) {
-    std::cerr << "font_generator: " << error.what() << "\n";
-    return 1;
-  }
+  return support::run_reporting("font_generator", std::cerr, [&] {
+    std::string glyph_dir, out;
+    support::CommandLine line("font_generator",
+                              "Build step: reads the glyph files in GLYPH_DIR and writes the font store as constant\n"
+                              "arrays in the C++ source OUT.cpp.");
+    line.app().add_option("GLYPH_DIR", glyph_dir, "the directory of glyph files")->required();
+    line.app().add_option("OUT.cpp", out, "the source file to write")->required();
+    if (!line.parse({argv + 1, argv + argc}, std::cout)) return 0;
+    return run(glyph_dir, out);
+  });
 }

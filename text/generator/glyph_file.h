@@ -2,17 +2,18 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/error.h"
+
 namespace fontgen {
 
 // Thrown with "file:line: what is wrong" for anything that is not a well-formed glyph file.
-class GlyphFileError : public std::runtime_error {
+class GlyphFileError : public korvath::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using korvath::Error::Error;
 };
 
 struct Glyph {

@@ -3,24 +3,33 @@
 #include <filesystem>
 #include <iostream>
 
+#include "support/command_line.h"
 #include "tools/fighter/sample_set.h"
 #include "tools/mcstool/output_file.h"
 #include "video/frame_file.h"
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make-sample-data DIR\n";
-    return 2;
-  }
-  const std::filesystem::path dir = argv[1];
-  try {
-    std::filesystem::create_directories(dir);
-    for (const fighter::SampleFile& file : fighter::sample_files()) {
-      tools::write_file_atomically(dir / file.name, file.bytes);
-    }
-  } catch (const std::exception& e) {
-    std::cerr << "make-sample-data: " << e.what() << "\n";
-    return 1;
+namespace {
+
+constexpr const char* kSummary =
+    "Draws the sample fighter and writes the demo's frame files (.MCS) and its palette file\n"
+    "(ZELPAL.MCC) into DIR, creating DIR when it is not there; files of the same names are replaced.";
+
+int write_sample_data(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  for (const fighter::SampleFile& file : fighter::sample_files()) {
+    tools::write_file_atomically(dir / file.name, file.bytes);
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return support::run_reporting("make-sample-data", std::cerr, [&] {
+    std::string dir;
+    support::CommandLine line("make-sample-data", kSummary);
+    line.app().add_option("DIR", dir, "the directory to write the data set into")->required();
+    if (!line.parse({argv + 1, argv + argc}, std::cout)) return 0;
+    return write_sample_data(dir);
+  });
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "support/english.h"
 #include "tools/mcstool/output_file.h"
 
 namespace tools {
@@ -33,8 +34,8 @@ lib::SpriteSetFile read_frame_file(const std::filesystem::path& path) {
 Palette read_palette_file(const std::filesystem::path& path) {
   const std::vector<uint8_t> bytes = read_file(path);
   if (bytes.size() != kPaletteBytes) {
-    throw ToolError(path.string() + " is not a palette file: it has " + std::to_string(bytes.size()) +
-                    " bytes, a palette file has " + std::to_string(kPaletteBytes));
+    throw ToolError(path.string() + " is not a palette file: it has " + support::counted(bytes.size(), "byte") +
+                    ", a palette file has " + std::to_string(kPaletteBytes));
   }
   Palette palette;
   for (size_t i = 0; i < kPaletteBytes; ++i) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/english.h"
 #include "tools/mcstool/commands.h"
 #include "video/spr.h"
 #include "tools/mcstool/files.h"
@@ -43,7 +44,7 @@ void command_info(const path& frame_file, std::ostream& out) {
   const std::vector<uint8_t> bytes = read_file(frame_file);
   const uint32_t body = word_at(bytes, 2) | (uint32_t{word_at(bytes, 4)} << 16);
   out << frame_file.filename().string() << ": prefix word " << hex16(file.tag) << ", body " << body << " bytes, "
-      << file.frames.size() << (file.frames.size() == 1 ? " frame\n" : " frames\n");
+      << support::counted(file.frames.size(), "frame") << "\n";
   out << "frame  pixels  width  height  x-off  y-off  mirror-x  facing  reserved\n";
   for (size_t i = 0; i < file.frames.size(); ++i) {
     const lib::FrameImage& f = file.frames[i];
@@ -60,7 +61,7 @@ void command_to_png(const path& frame_file, const std::optional<path>& palette_f
   const lib::SpriteSetFile file = read_frame_file(frame_file);
   const Palette palette = read_palette_file(palette_for(frame_file, palette_file));
   if (static_cast<size_t>(frame) >= file.frames.size()) {
-    throw ToolError(frame_file.string() + " has " + std::to_string(file.frames.size()) + " frames; there is no frame " +
+    throw ToolError(frame_file.string() + " has " + support::counted(file.frames.size(), "frame") + "; there is no frame " +
                     std::to_string(frame));
   }
   const lib::FrameImage& f = file.frames[static_cast<size_t>(frame)];

@@ -1,149 +1,145 @@
-// Command-line reading of mcstool: the subcommand, its file arguments and its options.
+// Command-line reading of mcstool: one subcommand, its file arguments and its options.
 #include "tools/mcstool/mcstool.h"
 
 #include <algorithm>
-#include <charconv>
-#include <map>
-#include <optional>
-#include <stdexcept>
-#include <string_view>
+#include <functional>
 
+#include "support/command_line.h"
+#include "support/error.h"
 #include "tools/mcstool/commands.h"
-#include "tools/mcstool/output_file.h"
 
 namespace tools {
 namespace {
 
-constexpr const char* kUsage =
-    "usage:\n"
-    "  mcstool info FILE.MCS\n"
-    "  mcstool to-png FILE.MCS [--palette FILE.MCC] [--frame N] OUT.png\n"
-    "  mcstool from-png IN.png [--offset X,Y] OUT.MCS\n"
-    "  mcstool palette IN.png OUT.MCC\n"
-    "  mcstool palette IN.MCC OUT.png\n"
-    "  mcstool screen IN.SCR|IN.PCX OUT.png\n"
-    "  mcstool screen IN.png OUT.SCR\n"
-    "  mcstool sheet DIR [--palette FILE.MCC] [--scale N] OUT.png\n";
+constexpr const char* kSummary =
+    "Converts the library's frame files (.MCS), palette files (.MCC) and screen files (raw .SCR, .PCX)\n"
+    "to and from PNG pictures, and draws contact sheets of a data set. 'mcstool help COMMAND' or\n"
+    "'mcstool COMMAND --help' describes one command.";
 
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-struct CommandLine {
-  std::string command;
-  std::vector<std::string> files;
-  std::map<std::string, std::string> options;
-
-  std::optional<std::string> option(const std::string& name) const {
-    auto it = options.find(name);
-    return it == options.end() ? std::nullopt : std::optional{it->second};
-  }
-};
-
-CommandLine parse(const std::vector<std::string>& args, const std::vector<std::string>& known_options) {
-  if (args.empty()) throw UsageError("no command given");
-  CommandLine line;
-  line.command = args[0];
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) != 0) {
-      line.files.push_back(a);
-      continue;
-    }
-    std::string name = a.substr(2), value;
-    if (const size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      throw UsageError("--" + name + " needs a value");
-    }
-    if (std::find(known_options.begin(), known_options.end(), name) == known_options.end()) {
-      throw UsageError(line.command + " has no option --" + name);
-    }
-    line.options[name] = value;
-  }
-  return line;
-}
-
-long parse_number(std::string_view text, long low, long high, const std::string& what) {
-  long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
-    throw UsageError(what + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                     ", not \"" + std::string(text) + "\"");
-  }
-  return value;
-}
+constexpr const char* kOffsetSyntax = "X,Y";
 
 Offset parse_offset(const std::string& text) {
   const size_t comma = text.find(',');
-  if (comma == std::string::npos) throw UsageError("--offset takes X,Y, not \"" + text + "\"");
-  return {static_cast<int16_t>(parse_number(std::string_view(text).substr(0, comma), -32768, 32767, "the x offset")),
-          static_cast<int16_t>(parse_number(std::string_view(text).substr(comma + 1), -32768, 32767, "the y offset"))};
+  auto coordinate = [](std::string part, const char* axis) {
+    if (!support::whole_number(-32768, 32767)(part).empty()) {
+      throw korvath::UsageError(std::string("--offset: the ") + axis + " offset must be a whole number from -32768 to "
+                                "32767, not '" + part + "'");
+    }
+    return static_cast<int16_t>(std::stol(part));
+  };
+  if (comma == std::string::npos) throw korvath::UsageError("--offset: takes X,Y, not '" + text + "'");
+  return {coordinate(text.substr(0, comma), "x"), coordinate(text.substr(comma + 1), "y")};
 }
 
-void expect_files(const CommandLine& line, size_t count) {
-  if (line.files.size() != count) {
-    throw UsageError(line.command + " takes " + std::to_string(count) + " file names, " +
-                     std::to_string(line.files.size()) + " given");
+// The command line's values, and for each command what it does with them once they are read.
+struct Values {
+  std::string input, output;
+  std::string palette;
+  int frame = 0;
+  int scale = 2;
+  std::string offset = "0,0";
+  std::string topic;
+};
+
+std::optional<path> optional_path(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional<path>(text);
+}
+
+CLI::Option* add_file(CLI::App* command, const char* name, std::string& into, const char* what) {
+  return command->add_option(name, into, what)->required();
+}
+
+CLI::Option* add_palette(CLI::App* command, Values& v) {
+  return command->add_option("--palette", v.palette, "the palette file (default: ZELPAL.MCC beside the frames)")
+      ->type_name("FILE.MCC");
+}
+
+using Action = std::function<void()>;
+
+bool is_command(const CLI::App& app, const std::string& name) {
+  const auto commands = app.get_subcommands({});
+  return std::any_of(commands.begin(), commands.end(), [&](const CLI::App* c) { return c->get_name() == name; });
+}
+
+void add_commands(CLI::App& app, Values& v, std::ostream& out, std::vector<std::pair<CLI::App*, Action>>& actions) {
+  CLI::App* info = support::add_command(app, "info", "show the header of each frame in a frame file");
+  add_file(info, "FILE.MCS", v.input, "the frame file");
+  actions.emplace_back(info, [&] { command_info(v.input, out); });
+
+  CLI::App* to_png = support::add_command(app, "to-png", "write one frame of a frame file as an indexed PNG");
+  add_file(to_png, "FILE.MCS", v.input, "the frame file");
+  add_file(to_png, "OUT.png", v.output, "the picture to write");
+  add_palette(to_png, v);
+  to_png->add_option("--frame", v.frame, "the frame to write, from 0 (default 0)")
+      ->type_name("N")
+      ->check(support::whole_number(0, 4095));
+  actions.emplace_back(to_png, [&] { command_to_png(v.input, optional_path(v.palette), v.frame, v.output); });
+
+  CLI::App* from_png = support::add_command(app, "from-png", "make a frame file of one frame from an indexed PNG");
+  add_file(from_png, "IN.png", v.input, "the picture; fully transparent entries become the transparent colour");
+  add_file(from_png, "OUT.MCS", v.output, "the frame file to write");
+  from_png->add_option("--offset", v.offset, "the frame's offset from the fighter's position (default 0,0)")
+      ->type_name(kOffsetSyntax);
+  actions.emplace_back(from_png, [&] { command_from_png(v.input, v.output, parse_offset(v.offset)); });
+
+  CLI::App* palette = support::add_command(app, "palette", "convert a palette: IN.png to OUT.MCC, or IN.MCC to OUT.png");
+  add_file(palette, "IN", v.input, "an indexed PNG or a palette file");
+  add_file(palette, "OUT", v.output, "the palette file or the PNG of 16 by 16 colour squares to write");
+  actions.emplace_back(palette, [&] { command_palette(v.input, v.output); });
+
+  CLI::App* screen =
+      support::add_command(app, "screen", "convert a screen: IN.SCR or IN.PCX to OUT.png, or IN.png to OUT.SCR");
+  add_file(screen, "IN", v.input, "a raw screen file, a PCX picture or a 320 by 200 indexed PNG");
+  add_file(screen, "OUT", v.output, "the PNG or raw screen file to write");
+  actions.emplace_back(screen, [&] { command_screen(v.input, v.output); });
+
+  CLI::App* sheet = support::add_command(app, "sheet", "draw every frame of the frame files in DIR on one picture");
+  add_file(sheet, "DIR", v.input, "the directory of frame files");
+  add_file(sheet, "OUT.png", v.output, "the picture to write");
+  add_palette(sheet, v);
+  sheet->add_option("--scale", v.scale, "pixel size, 1 to 8 (default 2)")
+      ->type_name("N")
+      ->check(support::whole_number(1, 8));
+  actions.emplace_back(sheet, [&] { command_sheet(v.input, optional_path(v.palette), v.scale, v.output); });
+
+  CLI::App* help = support::add_command(app, "help", "describe mcstool, or one of its commands");
+  help->add_option("COMMAND", v.topic, "the command to describe");
+  actions.emplace_back(help, [&] {
+    if (v.topic.empty()) {
+      out << app.get_formatter()->make_help(&app, "mcstool", CLI::AppFormatMode::Normal);
+      return;
+    }
+    if (!is_command(app, v.topic) || v.topic == "help") throw korvath::UsageError("help: no command '" + v.topic + "'");
+    out << app.get_subcommand(v.topic)->help("mcstool");
+  });
+}
+
+int run(const std::vector<std::string>& args, std::ostream& out) {
+  support::CommandLine line("mcstool", kSummary);
+  CLI::App& app = line.app();
+  app.require_subcommand(1);
+  Values values;
+  std::vector<std::pair<CLI::App*, Action>> actions;
+  add_commands(app, values, out, actions);
+  // CLI11 would only say that a command is required; name the word that is not one. Before the
+  // command only --help and --version are options.
+  if (!args.empty() && args[0].rfind('-', 0) != 0 && !is_command(app, args[0])) {
+    throw korvath::UsageError("no command '" + args[0] + "'");
   }
-}
-
-std::optional<path> optional_path(const std::optional<std::string>& text) {
-  return text ? std::optional<path>(*text) : std::nullopt;
-}
-
-void run(const std::vector<std::string>& args, std::ostream& out) {
-  const std::string command = args.empty() ? "" : args[0];
-  if (command == "info") {
-    const CommandLine line = parse(args, {});
-    expect_files(line, 1);
-    command_info(line.files[0], out);
-  } else if (command == "to-png") {
-    const CommandLine line = parse(args, {"palette", "frame"});
-    expect_files(line, 2);
-    const int frame = static_cast<int>(parse_number(line.option("frame").value_or("0"), 0, 4095, "--frame"));
-    command_to_png(line.files[0], optional_path(line.option("palette")), frame, line.files[1]);
-  } else if (command == "from-png") {
-    const CommandLine line = parse(args, {"offset"});
-    expect_files(line, 2);
-    command_from_png(line.files[0], line.files[1], parse_offset(line.option("offset").value_or("0,0")));
-  } else if (command == "palette") {
-    const CommandLine line = parse(args, {});
-    expect_files(line, 2);
-    command_palette(line.files[0], line.files[1]);
-  } else if (command == "screen") {
-    const CommandLine line = parse(args, {});
-    expect_files(line, 2);
-    command_screen(line.files[0], line.files[1]);
-  } else if (command == "sheet") {
-    const CommandLine line = parse(args, {"palette", "scale"});
-    expect_files(line, 2);
-    const int scale = static_cast<int>(parse_number(line.option("scale").value_or("2"), 1, 8, "--scale"));
-    command_sheet(line.files[0], optional_path(line.option("palette")), scale, line.files[1]);
-  } else {
-    throw UsageError(command.empty() ? "no command given" : "no command \"" + command + "\"");
+  if (!args.empty() && args[0].rfind('-', 0) == 0 && args[0] != "-h" && args[0] != "--help" && args[0] != "--version") {
+    throw korvath::UsageError("unknown option " + args[0].substr(0, args[0].find('=')));
   }
+  if (!line.parse(args, out)) return 0;
+  for (const auto& [command, action] : actions) {
+    if (command->parsed()) action();
+  }
+  return 0;
 }
 
 }  // namespace
 
 int run_mcstool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  try {
-    run(args, out);
-    return 0;
-  } catch (const UsageError& e) {
-    err << "mcstool: " << e.what() << "\n" << kUsage;
-    return 2;
-  } catch (const ToolError& e) {
-    err << "mcstool: " << e.what() << "\n";
-    return 1;
-  } catch (const std::exception& e) {
-    err << "mcstool: " << e.what() << "\n";
-    return 1;
-  }
+  return support::run_reporting("mcstool", err, [&] { return run(args, out); });
 }
 
 }  // namespace tools

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <stdexcept>
+
+#include "support/error.h"
 
 namespace tools {
 
-class ToolError : public std::runtime_error {
+class ToolError : public korvath::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using korvath::Error::Error;
 };
 
 // Writes to a temporary name beside `path`, then renames it over `path`. Throws ToolError.

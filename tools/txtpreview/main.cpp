@@ -1,6 +1,5 @@
 // txtpreview: draws a UTF-8 string with TxtPrint on a modelled PC and writes what the draw page
 // shows to a PNG, so that screens can be designed with the library's own fonts.
-#include <charconv>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "library/program.h"
+#include "support/command_line.h"
 #include "support/png.h"
 #include "text/txt.h"
 #include "text/utf8_to_johab.h"
@@ -16,17 +16,10 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: txtpreview [--scale N] [--fg R,G,B] [--bg R,G,B] TEXT OUT.png\n"
-    "\n"
+constexpr const char* kSummary =
     "Renders TEXT (UTF-8) in the built-in 8x16 Latin, 16x16 Hangul and symbol fonts to OUT.png.\n"
     "A newline, or the two characters \\n, starts a new line.\n"
-    "Characters with no glyph show as a solid square and are counted on standard error.\n"
-    "\n"
-    "  --scale N      pixel size, 1 to 16 (default 1)\n"
-    "  --fg R,G,B     text colour, 0 to 255 each (default 255,255,255)\n"
-    "  --bg R,G,B     background colour (default 0,0,0)\n"
-    "  --help         this text\n";
+    "Characters with no glyph show as a solid square and are counted on standard error.";
 
 constexpr int kMargin = 4;
 constexpr int kLineHeight = 16;
@@ -41,58 +34,45 @@ struct Options {
   std::string out;
 };
 
-struct UsageError {
-  std::string message;
-};
-
-int parse_int(std::string_view s, int lo, int hi, const char* what) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (error != std::errc() || end != s.data() + s.size() || value < lo || value > hi) {
-    throw UsageError{std::string(what) + " must be a number from " + std::to_string(lo) + " to " +
-                     std::to_string(hi) + ", not '" + std::string(s) + "'"};
-  }
-  return value;
-}
-
-support::Rgb parse_colour(std::string_view text, const char* option) {
+// "R,G,B" with each component a whole number from 0 to 255.
+std::optional<support::Rgb> read_colour(const std::string& text) {
   support::Rgb colour{};
-  std::string_view s = text;
-  for (size_t k = 0; k < 3; ++k) {
-    const size_t comma = s.find(',');
-    if ((k < 2) != (comma != std::string_view::npos)) {
-      throw UsageError{std::string(option) + " takes R,G,B, not '" + std::string(text) + "'"};
-    }
-    colour[k] = static_cast<uint8_t>(parse_int(s.substr(0, comma), 0, 255, option));
-    s = k < 2 ? s.substr(comma + 1) : std::string_view{};
+  size_t start = 0;
+  for (size_t k = 0; k < colour.size(); ++k) {
+    const size_t comma = text.find(',', start);
+    if ((k + 1 < colour.size()) != (comma != std::string::npos)) return std::nullopt;
+    std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (!support::whole_number(0, 255)(part).empty()) return std::nullopt;
+    colour[k] = static_cast<uint8_t>(std::stoi(part));
+    start = comma + 1;
   }
   return colour;
 }
 
-Options parse_options(int argc, char** argv) {
+CLI::Validator colour_option() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (read_colour(text)) return {};
+        return "takes R,G,B, each a whole number from 0 to 255, not '" + text + "'";
+      },
+      "", "colour");
+}
+
+std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
-  std::vector<std::string> positional;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    auto value = [&]() -> std::string_view {
-      if (k + 1 >= argc) throw UsageError{std::string(arg) + " needs a value"};
-      return argv[++k];
-    };
-    if (arg == "--scale") {
-      options.scale = parse_int(value(), 1, 16, "--scale");
-    } else if (arg == "--fg") {
-      options.fg = parse_colour(value(), "--fg");
-    } else if (arg == "--bg") {
-      options.bg = parse_colour(value(), "--bg");
-    } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
-      throw UsageError{"unknown option " + std::string(arg)};
-    } else {
-      positional.emplace_back(arg);
-    }
-  }
-  if (positional.size() != 2) throw UsageError{"expected TEXT and OUT.png"};
-  options.text = positional[0];
-  options.out = positional[1];
+  std::string fg = "255,255,255", bg = "0,0,0";
+  support::CommandLine line("txtpreview", kSummary);
+  CLI::App& app = line.app();
+  app.add_option("TEXT", options.text, "the text to draw (after --, it may start with a dash)")->required();
+  app.add_option("OUT.png", options.out, "the picture to write")->required();
+  app.add_option("--scale", options.scale, "pixel size, 1 to 16 (default 1)")
+      ->type_name("N")
+      ->check(support::whole_number(1, 16));
+  app.add_option("--fg", fg, "text colour, 0 to 255 each (default 255,255,255)")->type_name("R,G,B")->check(colour_option());
+  app.add_option("--bg", bg, "background colour (default 0,0,0)")->type_name("R,G,B")->check(colour_option());
+  if (!line.parse({argv + 1, argv + argc}, std::cout)) return std::nullopt;
+  options.fg = *read_colour(fg);
+  options.bg = *read_colour(bg);
   return options;
 }
 
@@ -223,19 +203,8 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int k = 1; k < argc; ++k) {
-    if (std::string_view(argv[k]) == "--help" || std::string_view(argv[k]) == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-  }
-  try {
-    return run(parse_options(argc, argv));
-  } catch (const UsageError& error) {
-    std::cerr << "txtpreview: " << error.message << "\n\n" << kUsage;
-    return 2;
-  } catch (const support::PngError& error) {
-    std::cerr << "txtpreview: " << error.what() << "\n";
-    return 1;
-  }
+  return support::run_reporting("txtpreview", std::cerr, [&] {
+    const std::optional<Options> options = parse_options(argc, argv);
+    return options ? run(*options) : 0;
+  });
 }

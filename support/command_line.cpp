@@ -1,0 +1,161 @@
+// The house conventions over CLI11, and the reporter every program ends through.
+#include "support/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "support/error.h"
+
+#ifndef KORVATH_VERSION
+#error "KORVATH_VERSION is set by the build"
+#endif
+
+namespace support {
+
+namespace {
+
+constexpr size_t kOptionColumn = 26;
+constexpr size_t kLineWidth = 100;
+
+// Option descriptions wrapped at word breaks to the line width; CLI11 indents each continuation.
+class HouseFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_desc(const CLI::Option* option) const override {
+    return wrap(CLI::Formatter::make_option_desc(option), kLineWidth - kOptionColumn);
+  }
+
+  // A positional argument's name says what it is; CLI11 would add its type and REQUIRED.
+  std::string make_option_opts(const CLI::Option* option) const override {
+    return option->nonpositional() ? CLI::Formatter::make_option_opts(option) : std::string();
+  }
+
+  static std::string wrap(const std::string& text, size_t width) {
+    std::istringstream words(text);
+    std::string out, word;
+    size_t line = 0;
+    while (words >> word) {
+      if (line > 0 && line + 1 + word.size() > width) {
+        out += '\n';
+        line = 0;
+      } else if (line > 0) {
+        out += ' ';
+        ++line;
+      }
+      out += word;
+      line += word.size();
+    }
+    return out;
+  }
+};
+
+void apply_house_style(CLI::App& app) {
+  app.set_help_flag("-h,--help", "show this help and exit");
+  app.get_formatter()->column_width(kOptionColumn);
+  app.get_formatter()->label("OPTIONS", "options");
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  app.get_formatter()->label("Subcommands", "Commands");
+  app.get_formatter()->label("Positionals", "Arguments");
+}
+
+// CLI11 starts its sentences with a capital; ours are parts of "PROGRAM: message". Names stay as they are.
+std::string lower_first(std::string text) {
+  if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
+      std::islower(static_cast<unsigned char>(text[1]))) {
+    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  }
+  return text;
+}
+
+// The word to blame among the arguments CLI11 could not place: an unknown option before a stray name.
+std::string unexpected_argument(const std::string& listed) {
+  std::istringstream words(listed);
+  std::string word, first;
+  while (words >> word) {
+    if (word.rfind('-', 0) == 0 && word.size() > 1) return "unknown option " + word.substr(0, word.find('='));
+    if (first.empty()) first = word;
+  }
+  return "unexpected argument '" + first + "'";
+}
+
+}  // namespace
+
+std::string version_line(std::string_view program) { return std::string(program) + " " + KORVATH_VERSION; }
+
+CommandLine::CommandLine(std::string program, std::string summary) : app_(std::move(summary), program) {
+  app_.formatter(std::make_shared<HouseFormatter>());
+  apply_house_style(app_);
+  app_.set_version_flag("--version", version_line(program), "show the version and exit");
+}
+
+bool CommandLine::parse(const std::vector<std::string>& args, std::ostream& out) {
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  try {
+    app_.parse(reversed);
+    return true;
+  } catch (const CLI::Success& asked) {  // --help or --version
+    app_.exit(asked, out, out);
+    return false;
+  } catch (const CLI::ParseError& error) {
+    throw korvath::UsageError(usage_message(error));
+  }
+}
+
+CLI::App* add_command(CLI::App& app, const std::string& name, const std::string& summary) {
+  CLI::App* command = app.add_subcommand(name, summary);
+  apply_house_style(*command);
+  return command;
+}
+
+CLI::Validator whole_number(long low, long high) {
+  const std::string range = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        long value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        const bool whole = !text.empty() && error == std::errc{} && end == text.data() + text.size();
+        if (whole && value >= low && value <= high) return {};
+        return range + ", not '" + text + "'";
+      },
+      "", "whole number");
+}
+
+CLI::Validator existing_directory() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        std::error_code error;
+        if (std::filesystem::is_directory(text, error)) return {};
+        if (std::filesystem::exists(text, error)) return "'" + text + "' is not a directory";
+        return "no directory '" + text + "'";
+      },
+      "", "existing directory");
+}
+
+std::string usage_message(const CLI::ParseError& error) {
+  const std::string text = error.what();
+  std::smatch match;
+  // "--dir: 1 required DIR missing"
+  static const std::regex missing_value(R"(^(\S+): \d+ required .* missing$)");
+  if (std::regex_match(text, match, missing_value)) return match[1].str() + " needs a value";
+  // "The following argument(s) was/were not expected: a b"
+  static const std::regex extras(R"(^The following arguments? (?:was|were) not expected: (.*)$)");
+  if (std::regex_match(text, match, extras)) return unexpected_argument(match[1].str());
+  if (error.get_name() == "RequiredError" && text == "A subcommand is required") return "no command given";
+  return lower_first(text);
+}
+
+int run_reporting(std::string_view program, std::ostream& err, const std::function<int()>& body) {
+  try {
+    return body();
+  } catch (const korvath::UsageError& e) {
+    err << program << ": " << e.what() << "\n" << "Try '" << program << " --help' for more information.\n";
+    return 2;
+  } catch (const std::exception& e) {
+    err << program << ": " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace support

@@ -1,0 +1,139 @@
+// Every program's command line as a user meets it: --help and --version on standard output with status
+// 0, and a bad option or value named on standard error with status 2, touching no file.
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory of its own for each test, so that a program that writes where it should not is seen.
+class Programs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("korvath-programs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  bool dir_is_empty() const { return fs::is_empty(dir_); }
+  fs::path dir_;
+};
+
+struct Program {
+  const char* name;
+  std::string path;
+  std::string help_starts;  // the first words of the summary at the top of --help
+};
+
+const Program kPrograms[] = {
+    {"korvath-demo", KORVATH_DEMO, "Plays the fighting-game demo"},
+    {"mcstool", KORVATH_MCSTOOL, "Converts the library's frame files"},
+    {"txtpreview", KORVATH_TXTPREVIEW, "Renders TEXT (UTF-8)"},
+    {"make-sample-data", KORVATH_MAKE_SAMPLE_DATA, "Draws the sample fighter"},
+    {"font_generator", KORVATH_FONT_GENERATOR, "Build step: reads the glyph files"},
+};
+
+TEST_F(Programs, HelpAndVersionGoToStandardOutputWithStatusZero) {
+  for (const Program& p : kPrograms) {
+    for (const char* help : {"--help", "-h"}) {
+      const ProgramRun run = run_program(p.path, {help}, dir_);
+      EXPECT_EQ(run.status, 0) << p.name << " " << help;
+      EXPECT_EQ(run.out.rfind(p.help_starts, 0), 0u) << p.name << ":\n" << run.out;
+      EXPECT_NE(run.out.find(std::string("Usage: ") + p.name + " [options]"), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find("--version"), std::string::npos) << run.out;
+      EXPECT_EQ(run.err, "");
+    }
+    const ProgramRun version = run_program(p.path, {"--version"}, dir_);
+    EXPECT_EQ(version.status, 0) << p.name;
+    EXPECT_EQ(version.out, std::string(p.name) + " " KORVATH_VERSION "\n");
+    EXPECT_EQ(version.err, "");
+  }
+  EXPECT_TRUE(dir_is_empty());  // make-sample-data --help once made a folder named --help
+}
+
+TEST_F(Programs, McstoolCommandsHaveTheirOwnHelp) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"info", "--help"}, {"help", "info"}}) {
+    const ProgramRun run = run_program(KORVATH_MCSTOOL, args, dir_);
+    EXPECT_EQ(run.status, 0) << args[0];
+    EXPECT_EQ(run.out.rfind("show the header of each frame in a frame file\nUsage: mcstool info [options] FILE.MCS\n", 0),
+              0u)
+        << run.out;
+  }
+  const ProgramRun overview = run_program(KORVATH_MCSTOOL, {"help"}, dir_);
+  EXPECT_EQ(overview.status, 0);
+  for (const char* command : {"info", "to-png", "from-png", "palette", "screen", "sheet"}) {
+    EXPECT_NE(overview.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
+  }
+}
+
+// Both spellings of a value (--opt=value and --opt value) reach the same check.
+TEST_F(Programs, BadOptionsAndValuesAreNamedWithStatusTwo) {
+  const struct {
+    std::string path;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {KORVATH_DEMO, {"--sound"}, "korvath-demo: unknown option --sound"},
+      {KORVATH_DEMO, {"--fps=ten"}, "korvath-demo: --fps: a whole number from 0 to 1000, not 'ten'"},
+      {KORVATH_DEMO, {"--scale", "17"}, "korvath-demo: --scale: a whole number from 1 to 16, not '17'"},
+      {KORVATH_DEMO, {"--keys", "6{Lft}"}, "korvath-demo: --keys: unknown key {Lft}"},
+      {KORVATH_DEMO, {"--dir"}, "korvath-demo: --dir needs a value"},
+      {KORVATH_MCSTOOL, {"--frame", "2"}, "mcstool: unknown option --frame"},
+      {KORVATH_MCSTOOL, {"to-png", "A.MCS", "B.png", "--frame=x"}, "mcstool: --frame: a whole number from 0 to 4095"},
+      {KORVATH_MCSTOOL, {"info"}, "mcstool: FILE.MCS is required"},
+      {KORVATH_TXTPREVIEW, {"--size", "2", "hi", "out.png"}, "txtpreview: unknown option --size"},
+      {KORVATH_TXTPREVIEW, {"--scale=0", "hi", "out.png"}, "txtpreview: --scale: a whole number from 1 to 16, not '0'"},
+      {KORVATH_TXTPREVIEW, {"--fg", "1,2,300", "hi", "out.png"}, "txtpreview: --fg: takes R,G,B, each a whole number"},
+      {KORVATH_MAKE_SAMPLE_DATA, {"--into", "data"}, "make-sample-data: unknown option --into"},
+      {KORVATH_MAKE_SAMPLE_DATA, {}, "make-sample-data: DIR is required"},
+      {KORVATH_MAKE_SAMPLE_DATA, {"a", "b"}, "make-sample-data: unexpected argument 'b'"},
+      {KORVATH_FONT_GENERATOR, {"glyphs"}, "font_generator: OUT.cpp is required"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = run_program(c.path, c.args, dir_);
+    const std::string program = c.message.substr(0, c.message.find(':'));
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("\nTry '" + program + " --help' for more information.\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << c.message;
+  }
+  EXPECT_TRUE(dir_is_empty());
+}
+
+TEST_F(Programs, AFailureIsStatusOneWithItsOwnMessageAndNoUsageHint) {
+  const ProgramRun run = run_program(KORVATH_MCSTOOL, {"info", "MISSING.MCS"}, dir_);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "mcstool: MISSING.MCS: no such file\n");
+}
+
+// The warning comes before the PC starts and changes nothing the PC does: it still creates the empty
+// palette and frame file its DOS open asks for, and the run ends as before.
+TEST_F(Programs, TheDemoWarnsWhenTheMountedFolderLacksItsData) {
+  const std::string tail = ": the demo will show a blank screen; the sample data is in " KORVATH_DATA "\n";
+  const struct {
+    std::vector<std::string> files;
+    std::string warning;
+  } cases[] = {
+      {{}, "korvath-demo: no ZELPAL.MCC or frame files in empty" + tail},
+      {{"zelpal.mcc"}, "korvath-demo: no frame files in empty" + tail},
+      {{"ZDSTAND.MCS"}, "korvath-demo: no ZELPAL.MCC in empty" + tail},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_ / "empty");
+    fs::create_directory(dir_ / "empty");
+    for (const std::string& name : c.files) std::ofstream(dir_ / "empty" / name).put('\0');
+    const ProgramRun run = run_program(KORVATH_DEMO, {"--headless", "--dir", "empty", "--keys", "q"}, dir_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, c.warning);
+    EXPECT_TRUE(fs::exists(dir_ / "empty" / "ZELPAL.MCC") || fs::exists(dir_ / "empty" / "zelpal.mcc"));
+  }
+  const ProgramRun with_data = run_program(KORVATH_DEMO, {"--headless", "--dir", KORVATH_DATA, "--keys", "q"}, dir_);
+  EXPECT_EQ(with_data.status, 0);
+  EXPECT_EQ(with_data.err, "");
+}
+
+}  // namespace
