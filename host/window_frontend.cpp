@@ -4,6 +4,7 @@
 
 #include <string_view>
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +28,36 @@ constexpr uint64_t kNoticeMilliseconds = 4000;  // a screenshot's notice stays i
 constexpr uint32_t kPausedWakeMilliseconds = 250;  // a paused window still clears old notices
 // The paces Ctrl+F11 and Ctrl+F12 step through, in pages a second; above the last, as fast as can be.
 constexpr int kPaces[] = {1, 2, 3, 5, 7, 10, 14, 20, 30, 50};
+
+// How long a window manager has to make the window full screen before the window does it itself.
+constexpr uint64_t kWindowManagerPatienceMilliseconds = 500;
+
+// The size the window really has on the display server, where SDL can tell (X11): after a full-screen
+// request SDL reports the display's size at once, whether or not anyone carried the request out.
+// Xlib is already loaded by SDL's X11 driver; its one call here is looked up rather than linked.
+std::optional<std::pair<int, int>> real_window_size(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  using GetGeometry = int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
+  static const auto get_geometry = [] {
+    void* xlib = SDL_LoadObject("libX11.so.6");
+    return xlib ? reinterpret_cast<GetGeometry>(SDL_LoadFunction(xlib, "XGetGeometry")) : nullptr;
+  }();
+  if (!get_geometry) return std::nullopt;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!get_geometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth)) {
+    return std::nullopt;
+  }
+  return std::pair{static_cast<int>(width), static_cast<int>(height)};
+#else
+  (void)window;
+  return std::nullopt;
+#endif
+}
 
 bool is_modifier(int sdl_scancode) {
   return (sdl_scancode >= SDL_SCANCODE_LCTRL && sdl_scancode <= SDL_SCANCODE_RGUI) ||
@@ -257,6 +288,12 @@ void WindowFrontend::pause(pc::Machine& machine) {
 void WindowFrontend::redraw() {
   int width = 0, height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return;
+  // SDL takes a full-screen size as the window's at once, whether or not anyone has made it so: the
+  // picture is laid out for the part of the drawing that the window really shows.
+  if (const auto real = real_window_size(window_)) {
+    width = std::min(width, real->first);
+    height = std::min(height, real->second);
+  }
   const PictureRect rect = picture_rect(scaling_, width, height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -279,9 +316,43 @@ void WindowFrontend::redraw() {
 }
 
 void WindowFrontend::toggle_fullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (fullscreen_ == FullScreen::kOff) enter_fullscreen();
+  else leave_fullscreen();
   stale_ = true;
+}
+
+// Full screen is asked of the window manager; where none carries it out (no window manager at all),
+// the window itself covers the display, without its border.
+void WindowFrontend::enter_fullscreen() {
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+  SDL_Rect display{};
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
+  SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  fullscreen_ = FullScreen::kByWindowManager;
+  if (!real_window_size(window_)) return;  // only where the real size can be known is it checked
+  const uint64_t deadline = SDL_GetTicks64() + kWindowManagerPatienceMilliseconds;
+  while (SDL_GetTicks64() < deadline) {
+    SDL_PumpEvents();
+    const auto size = real_window_size(window_);
+    if (size && size->first == display.w && size->second == display.h) return;
+    SDL_Delay(10);
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  SDL_SetWindowBordered(window_, SDL_FALSE);
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+  SDL_RaiseWindow(window_);
+  fullscreen_ = FullScreen::kCovering;
+}
+
+// Back to the window as it was: its place and its size.
+void WindowFrontend::leave_fullscreen() {
+  if (fullscreen_ == FullScreen::kByWindowManager) SDL_SetWindowFullscreen(window_, 0);
+  else SDL_SetWindowBordered(window_, SDL_TRUE);
+  SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+  SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+  fullscreen_ = FullScreen::kOff;
 }
 
 void WindowFrontend::write_screenshot(bool as_shown) {
@@ -343,7 +414,6 @@ std::unique_ptr<Frontend> open_window(const Options& options) {
   }
   const PictureRect size = scaled_window(scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow(kGameName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                         size.height, flags);
   if (!window) {
@@ -361,8 +431,10 @@ std::unique_ptr<Frontend> open_window(const Options& options) {
     return nullptr;
   }
   auto speaker = options.mute ? nullptr : std::make_unique<Speaker>();
-  return std::make_unique<WindowFrontend>(window, renderer, std::move(speaker),
-                                          WindowSettings{options.scaling, options.shot_dir});
+  auto frontend = std::make_unique<WindowFrontend>(window, renderer, std::move(speaker),
+                                                   WindowSettings{options.scaling, options.shot_dir});
+  if (options.fullscreen) frontend->toggle_fullscreen();
+  return frontend;
 }
 
 }  // namespace host

@@ -51,6 +51,8 @@ class WindowFrontend final : public Frontend {
   WindowFrontend& operator=(const WindowFrontend&) = delete;
 
   void show(const pc::Frame& frame) override;
+  // Full screen on the display the window is on, or back to the window as it was.
+  void toggle_fullscreen();
   void beep() override;
   void poll(pc::Machine& machine) override;
 
@@ -60,7 +62,8 @@ class WindowFrontend final : public Frontend {
   bool handle_window_key(pc::Machine& machine, int scancode, uint16_t modifiers);
   void pause(pc::Machine& machine);
   void redraw();
-  void toggle_fullscreen();
+  void enter_fullscreen();
+  void leave_fullscreen();
   // The picture as the PC shows it (320 by 200), or as the window shows it.
   void write_screenshot(bool as_shown);
   // A line in the title for a few seconds.
@@ -81,6 +84,8 @@ class WindowFrontend final : public Frontend {
   int last_scancode_ = 0;             // the key whose text comes next
   bool swallow_text_ = false;         // the key that ended a pause is not typed
   bool paused_ = false;
+  enum class FullScreen { kOff, kByWindowManager, kCovering } fullscreen_ = FullScreen::kOff;
+  PictureRect windowed_;              // the window's place and size before full screen
   std::optional<int> pace_;           // pages a second, once the speed keys have changed it
   std::string title_;                 // as set on the window
   std::string notice_;

@@ -289,6 +289,23 @@ class RealWindow : public ::testing::Test {
 
   std::string title() const { return output_of(x("xdotool getwindowname " + window_)); }
 
+  // The window's place and size on the screen: X=.. Y=.. WIDTH=.. HEIGHT=..
+  std::string geometry() const {
+    return output_of(x("xdotool getwindowgeometry --shell " + window_ + " | grep -v SCREEN | grep -v WINDOW= | tr '\\n' ' '"));
+  }
+
+  bool wait_for_geometry(const std::string& expected) {
+    const auto deadline = Clock::now() + kPatience;
+    std::string seen;
+    while (Clock::now() < deadline) {
+      seen = geometry();
+      if (seen == expected) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the window is at '" << seen << "', not '" << expected << "'";
+    return false;
+  }
+
   // Whether the window's title becomes the text before the patience runs out.
   bool wait_for_title(const std::string& expected) {
     const auto deadline = Clock::now() + kPatience;
@@ -380,7 +397,7 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   resize(900, 700);
   expect_window_shows(thrown.picture, "resized to 900x700");
 
-  // Full screen needs a window manager to be seen, which Xvfb alone has not; Alt+Enter must not type Enter.
+  type("key alt+Return");  // full screen and back (below): it must not type Enter
   type("key alt+Return");
   type("key Left KP_Home");  // extended keys: code 0 and the scan code (Num Lock is off)
   type("type Q");            // Shift and q: Q, which ends the program as q does
@@ -441,8 +458,8 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   EXPECT_LT(frames_at_pause, thrown.frames) << "the pause came after the move had ended";
   EXPECT_EQ(differences(capture(), at_pause), "") << "the picture changed while paused";
   type("key shift+F12");  // the window's own keys work while paused, and do not end the pause
-  EXPECT_TRUE(fs::exists(dir_ / "korvath-0001.png"));
-  EXPECT_EQ(title().rfind("Korvath 2 - paused, any key goes on - screenshot", 0), 0u) << title();
+  EXPECT_EQ(read_written_png(dir_ / "korvath-0001.png").width, 800);
+  EXPECT_TRUE(wait_for_title("Korvath 2 - paused, any key goes on - screenshot ./korvath-0001.png"));
   const auto resumed = Clock::now();
   type("type 6");  // ends the pause and is not typed
   wait_until_played(thrown, "after the pause");
@@ -474,6 +491,33 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   for (size_t page = last_walk_page - 2; page < last_walk_page; ++page) {
     EXPECT_GE(gif.images[page].delay, 33) << "centiseconds on screen of image " << page;
   }
+}
+
+// Full screen with no window manager to carry it out: the window covers the display itself, the
+// picture is laid out for that, and the second Alt+Enter gives back the window as it was.
+TEST_F(RealWindow, FullScreenWithoutAWindowManagerAndBack) {
+  const Run start = headless("", "start");
+  start_window({"--scale", "3", "--mute"});
+  wait_until_played(start, "after start-up");
+  expect_window_shows(start.picture, "before full screen");
+  const std::string windowed = geometry();
+  EXPECT_EQ(windowed.substr(windowed.find("WIDTH")), "WIDTH=800 HEIGHT=600");
+  type("key alt+Return");
+  EXPECT_TRUE(wait_for_geometry("X=0 Y=0 WIDTH=1280 HEIGHT=1024"));
+  expect_window_shows(start.picture, "in full screen");
+  type("key alt+Return");
+  EXPECT_TRUE(wait_for_geometry(windowed));
+  expect_window_shows(start.picture, "back from full screen");
+  close_window();
+
+  start_window({"--scale", "3", "--mute", "--fullscreen"});
+  wait_until_played(start, "after a full-screen start");
+  EXPECT_TRUE(wait_for_geometry("X=0 Y=0 WIDTH=1280 HEIGHT=1024"));
+  expect_window_shows(start.picture, "started in full screen");
+  type("key alt+Return");
+  EXPECT_TRUE(wait_for_geometry("X=240 Y=212 WIDTH=800 HEIGHT=600"));  // --scale 3's window, centred
+  expect_window_shows(start.picture, "out of a full-screen start");
+  close_window();
 }
 
 }  // namespace
