@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "library/program.h"
-#include "video/frame_file.h"
+#include "library/frame_file.h"
 #include "video/scr.h"
 #include "video/spr.h"
 

@@ -8,7 +8,7 @@
 #include "services/pal.h"
 #include "services/pal_state.h"
 #include "text/utf8_to_johab.h"
-#include "video/frame_file.h"
+#include "library/frame_file.h"
 #include "video/spr.h"
 #include "video/spr_state.h"
 

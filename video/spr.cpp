@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "library/program.h"
+#include "video/frame_header.h"
 #include "video/planar_rows.h"
 #include "video/scr.h"
 #include "video/wrap16.h"
@@ -16,14 +17,7 @@ namespace {
 // SpriteSetEntry: data offset word, data segment word, facing word, a reserved word.
 constexpr uint16_t kEntryBytes = 8;
 constexpr uint16_t kEntryFacing = 4;
-constexpr uint16_t kHeaderBytes = 16;
-
-struct FrameHeader {
-  uint16_t pixel_offset;
-  int16_t width, height;
-  int16_t x_offset, y_offset, mirrored_x_offset;
-  uint16_t natural_facing;
-};
+constexpr uint16_t kHeaderBytes = kFrameHeaderBytes;
 
 pc::Memory& memory() { return program().machine.memory(); }
 
@@ -37,14 +31,7 @@ pc::FarBuffer header_at(pc::FarBuffer data, uint16_t frame) {
 
 FrameHeader read_header(pc::FarBuffer at) {
   pc::Memory& m = memory();
-  const auto field = [&](uint16_t byte) { return m.read16(at.advanced(byte)); };
-  return {field(0),
-          static_cast<int16_t>(field(2)),
-          static_cast<int16_t>(field(4)),
-          static_cast<int16_t>(field(6)),
-          static_cast<int16_t>(field(8)),
-          static_cast<int16_t>(field(10)),
-          field(12)};
+  return decode_frame_header([&](int word) { return m.read16(at.advanced(static_cast<uint16_t>(2 * word))); });
 }
 
 // Byte by byte, each side wrapping inside its own segment, as a 16-byte string move does.
@@ -128,7 +115,8 @@ void SprDraw(uint16_t set, uint16_t frame, int16_t x, int16_t y) {
   const pc::FarBuffer data = SprGetData(set);
   const uint16_t set_facing = static_cast<uint16_t>(SprGetFacing(set));
   const FrameHeader h = read_header(header_at(data, frame));
-  const Facing facing = (set_facing ^ h.natural_facing) == 1 ? Facing::kMirrored : Facing::kAsStored;
+  const Facing facing =
+      (set_facing ^ static_cast<uint16_t>(h.natural_facing)) == 1 ? Facing::kMirrored : Facing::kAsStored;
   const ClippedFrame f = clip_frame(h, facing, x, y, data.offset, p.scr.clip);
   if (f.width <= 0 || f.height <= 0) return;
   const uint16_t first_plane = static_cast<uint16_t>(f.x) & 3u;

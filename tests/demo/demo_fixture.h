@@ -12,7 +12,7 @@
 
 #include "demo/demo.h"
 #include "library/program.h"
-#include "video/frame_file.h"
+#include "library/frame_file.h"
 
 namespace demo_test {
 

@@ -7,7 +7,7 @@
 #include "services/pal.h"
 #include "tests/services/drive_fixture.h"
 #include "text/utf8_to_johab.h"
-#include "video/frame_file.h"
+#include "library/frame_file.h"
 #include "video/scr.h"
 #include "video/spr.h"
 

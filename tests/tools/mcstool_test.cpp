@@ -9,7 +9,7 @@
 #include "support/png.h"
 #include "tools/mcstool/files.h"
 #include "tools/mcstool/mcstool.h"
-#include "video/frame_file.h"
+#include "library/frame_file.h"
 
 #include "file_bytes.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "video/frame_file.h"
+#include "library/frame_file.h"
 
 namespace fighter {
 

@@ -9,7 +9,7 @@
 
 #include "services/pal.h"
 #include "support/png.h"
-#include "video/frame_file.h"
+#include "library/frame_file.h"
 
 namespace tools {
 

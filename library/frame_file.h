@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/error.h"
+#include "video/frame_header.h"
 
 namespace lib {
 
@@ -29,7 +30,6 @@ class FrameFileError : public korvath::Error {
 };
 
 constexpr size_t kFramePrefixBytes = 6;
-constexpr size_t kFrameHeaderBytes = 16;
 // The demo's sprite data buffer; the loader's 16-bit read count could not take more in any case.
 constexpr size_t kMaxSpriteSetBytes = 65534;
 

@@ -1,5 +1,5 @@
 // Encoding and decoding of frame files.
-#include "video/frame_file.h"
+#include "library/frame_file.h"
 
 #include <algorithm>
 
@@ -75,15 +75,10 @@ SpriteSetFile decode_sprite_file(std::span<const uint8_t> bytes) {
   size_t first_pixels = body.size();
   for (size_t i = 0; (i + 1) * kFrameHeaderBytes <= std::min(first_pixels, body.size()); ++i) {
     const size_t h = i * kFrameHeaderBytes;
-    FrameImage f;
-    const uint16_t pixel_offset = get16(body, h);
-    f.width = static_cast<int16_t>(get16(body, h + 2));
-    f.height = static_cast<int16_t>(get16(body, h + 4));
-    f.x_offset = static_cast<int16_t>(get16(body, h + 6));
-    f.y_offset = static_cast<int16_t>(get16(body, h + 8));
-    f.mirrored_x_offset = static_cast<int16_t>(get16(body, h + 10));
-    f.natural_facing = static_cast<int16_t>(get16(body, h + 12));
-    f.reserved = get16(body, h + 14);
+    const FrameHeader header = decode_frame_header([&](int word) { return get16(body, h + 2 * word); });
+    const uint16_t pixel_offset = header.pixel_offset;
+    FrameImage f{header.width, header.height, header.x_offset, header.y_offset, header.mirrored_x_offset,
+                 header.natural_facing, header.reserved, {}};
     const size_t count = pixel_count(f.width, f.height);
     if (pixel_offset + count > body.size()) {
       throw FrameFileError("frame " + std::to_string(i) + " (" + std::to_string(f.width) + " by " +
