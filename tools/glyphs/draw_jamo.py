@@ -57,11 +57,12 @@ class Glyph:
 
 
 # --- consonants -------------------------------------------------------------------------------
-# Strokes are one pixel wide; only diagonals get a second pixel on shallow runs, so that they look
-# as heavy as the straight strokes beside them. A box is (l, t, r, b), inclusive. `head` is the
+# Strokes are one pixel wide; only the sweep of ㄱ ㅋ beside a vertical vowel and the leg of a
+# single final ㄱ ㅋ take two, thinning to one at their ends like a brush. A box is (l, t, r, b), inclusive. `head` is the
 # number of rows above the box that ㅊ and ㅎ may use for their top stroke (0: it fits inside).
 # `style` is "left" for an initial beside a vertical vowel, where ㄱ ㅋ end in a leftward sweep
-# and ㅅ ㅈ ㅊ lean on a long left stroke, or "flat" over a horizontal vowel and in the finals.
+# and ㅅ ㅈ ㅊ lean on a long left stroke; "flat" over a horizontal vowel and in clusters; "final"
+# for a single final consonant.
 
 def diagonal(g, x0, y0, x1, y1):
     """A stroke from (x0, y0) down to (x1, y1): one pixel a row where it is steep, a run of pixels
@@ -77,8 +78,13 @@ def diagonal(g, x0, y0, x1, y1):
 def c_giyeok(g, box, style, head=0):
     l, t, r, b = box
     if style == "left":
-        g.h(t, l, r)
+        g.h(t, l + 1 if r - l >= 5 else l, r)
         sweep(g, (l, t + 1, r, b))
+    elif style == "final":
+        # a single final ㄱ stands on a two-pixel leg that ends in one pixel, like a brush stroke
+        g.h(t, l, r)
+        g.v(r - 1, t, b - 1, 2)
+        g.set(r - 1, b)
     else:
         g.h(t, l, r)
         g.v(r, t, b)
@@ -86,7 +92,7 @@ def c_giyeok(g, box, style, head=0):
 
 def sweep(g, box):
     """The leftward sweep of ㄱ ㅋ beside a vertical vowel: from the right edge to the bottom left,
-    two pixels a row like the diagonal of a brush stroke."""
+    two pixels a row like the diagonal of a brush stroke, thinning to one at its end."""
     l, t, r, b = box
     if r - l < 5:
         # a narrow half of ㄲ: a straight leg that bends to the left at its foot, as a full
@@ -96,9 +102,11 @@ def sweep(g, box):
         diagonal(g, r - 1, bend + 1, l + 1, b)
         return
     rows = b - t + 1
-    for i in range(rows):
-        x = (r - 1) - round(i * (r - 1 - l) / max(rows - 1, 1))
-        g.v(x, t + i, t + i, 2)
+    xs = [(r - 1) - round(i * (r - 1 - l) / max(rows - 1, 1)) for i in range(rows)]
+    for i, x in enumerate(xs):
+        # each row reaches back to the row above, so that a flat sweep does not break apart
+        reach = xs[i - 1] - 1 if i > 0 else x + 1
+        g.h(t + i, x, max(reach, x + 1) if i < rows - 1 else max(reach, x))
 
 
 def c_kieuk(g, box, style, head=0):
@@ -111,7 +119,7 @@ def c_kieuk(g, box, style, head=0):
         xs = (r - 1) - round(i * (r - 1 - l) / max(rows - 1, 1))
         g.h(mid, l, xs - 1)
     else:
-        g.h(mid, l, r - 1)
+        g.h(mid, l, r - 2 if style == "final" else r - 1)
 
 
 def c_nieun(g, box, style, head=0):
@@ -404,30 +412,14 @@ def medial_glyph(s, jamo):
 def final_glyph(s, jamo):
     g = Glyph()
     single, cluster = FINAL_SETS[s]
-    draw_consonant(g, jamo, single, cluster, "flat")
+    draw_consonant(g, jamo, single, cluster, "final" if jamo in SINGLE else "flat")
     return g
-
-
-def tune_telling(initial, final):
-    """The initial ㄱ of set 0 and the final ㄱ of set 0 are drawn exactly."""
-    g = Glyph()
-    g.h(4, 2, 8)
-    for i, y in enumerate(range(5, 12)):
-        g.v(7 - i, y, y, 2)
-    g.px[11][2] = False
-    initial[0][0] = g
-    f = Glyph()
-    f.h(10, 4, 12)
-    f.v(11, 10, 13, 2)
-    f.set(11, 14)
-    final[0][0] = f
 
 
 def build():
     initial = [[initial_glyph(s, j) for j in INITIALS] for s in range(10)]
     medial = [[medial_glyph(s, j) for j in MEDIALS] for s in range(4)]
     final = [[final_glyph(s, j) for j in FINALS] for s in range(4)]
-    tune_telling(initial, final)
     return initial, medial, final
 
 
