@@ -29,6 +29,8 @@
     titleShownAt: null,   // ms since the page started loading: the title up and the program waiting
     ended: null,          // the exit status once the program has ended
     screenshots: 0,
+    beeps: 0,             // beeps the program sounded
+    sounding: 0,          // of them, beeps played through Web Audio (none before the first key)
   };
 
   function setStatus(text) { statusLine.textContent = text; }
@@ -74,7 +76,9 @@
     soundLine.textContent = 'Sound: on';
   }
   function beep() {
+    state.beeps += 1;
     if (!audio) return;
+    state.sounding += 1;
     const tone = audio.createOscillator();
     const volume = audio.createGain();
     tone.type = 'square';

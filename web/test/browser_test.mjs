@@ -15,7 +15,9 @@ import { serve } from '../serve.mjs';
 
 const kSkip = 77;
 const kMaxDownloadBytes = 2 * 1024 * 1024;
-const kMaxIdleBusyShare = 0.05;  // of the main thread's time, between frames of an idle demo
+// Of the main thread's time while the demo waits for a key: a page that spins keeps it busy all the time,
+// one that idles between frames takes a few per cent (more on a loaded machine).
+const kMaxIdleBusyShare = 0.25;
 const { values: options } = parseArgs({
   options: { page: { type: 'string' }, demo: { type: 'string' }, data: { type: 'string' }, browser: { type: 'string' } },
 });
@@ -66,7 +68,7 @@ async function main() {
   if (!executable) skip('no chromium on PATH (make setup installs it)');
 
   const scratch = mkdtempSync(join(tmpdir(), 'korvath-web-test-'));
-  const sequences = ['', '6', '69', '695'];
+  const sequences = ['', '4', '46', '469', '4695'];
   const native = Object.fromEntries(sequences.map((keys) => [keys, nativePicture(keys, scratch)]));
 
   let session;
@@ -77,9 +79,10 @@ async function main() {
     skip(`the browser cannot start here: ${error.message}`);
   }
   const server = await serve(options.page);
-  const { browser, page } = session;
+  const url = `http://localhost:${server.address().port}/`;
   try {
-    await run(browser, page, `http://localhost:${server.address().port}/`, native, scratch);
+    await run(session.browser, session.page, url, native, scratch);
+    await checkWithoutWebAssembly(session.page, url);
   } finally {
     await session.close();
     server.close();
@@ -142,7 +145,12 @@ async function run(browser, page, url, native, scratch) {
   check(downloaded > 0 && downloaded < kMaxDownloadBytes, 'the page downloads less than 2 MB', `${downloaded} bytes`);
   check(difference(native[''], await canvasPicture()) === '', 'the title equals the native run\'s', difference(native[''], await canvasPicture()));
 
-  let keys = '';
+  // 4 at the left edge is refused with a beep, which sounds: the key let the page make sound.
+  await playMove('4');
+  check(difference(native['4'], await canvasPicture()) === '', 'after 4 the canvas equals the native run\'s picture');
+  const { beeps, sounding } = await evaluate('korvathPage.state');
+  check(beeps === 1 && sounding === 1, '4 at the left edge beeps through Web Audio', `${beeps} beeps, ${sounding} sounded`);
+  let keys = '4';
   for (const digit of ['6', '9', '5']) {
     await playMove(digit);
     keys += digit;
@@ -168,7 +176,7 @@ async function run(browser, page, url, native, scratch) {
   if (files.length === 1) {
     const shot = decodePng(readFileSync(join(downloads, files[0])));
     check(shot.width === 320 && shot.height === 200, 'the screenshot is 320 by 200', `${shot.width} by ${shot.height}`);
-    check(difference(native['695'], shot.rgb) === '', 'the screenshot is the picture on screen', difference(native['695'], shot.rgb));
+    check(difference(native['4695'], shot.rgb) === '', 'the screenshot is the picture on screen', difference(native['4695'], shot.rgb));
   }
 
   // Idle between keys: the main thread works for the frames and is otherwise free.
@@ -194,6 +202,23 @@ async function run(browser, page, url, native, scratch) {
   const dark = await canvasPicture();
   check(dark.every((byte) => byte === 0), 'after Q the canvas is dark (text mode)');
   check(errors.length === 0, 'no errors on the page', errors.join('; '));
+}
+
+// A browser without WebAssembly (taken away before the page's scripts run) shows the page's message
+// instead of the player.
+async function checkWithoutWebAssembly(page, url) {
+  await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete globalThis.WebAssembly;' });
+  const loaded = new Promise((resolve) => page.on('Page.loadEventFired', resolve));
+  await page.send('Page.navigate', { url });
+  await Promise.race([loaded, sleep(10000)]);
+  const reply = await page.send('Runtime.evaluate', {
+    returnByValue: true,
+    expression: `({ wasm: typeof WebAssembly, message: !document.getElementById('no-wasm').hidden,
+                    player: !document.querySelector('main').hidden })`,
+  });
+  const shown = reply.result.value;
+  check(shown.wasm === 'undefined' && shown.message && !shown.player,
+        'without WebAssembly the page says so instead of showing the player', JSON.stringify(shown));
 }
 
 main().catch((error) => {
