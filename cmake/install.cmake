@@ -36,6 +36,8 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/KorvathConfigVersion.cmake 
 install(FILES ${CMAKE_BINARY_DIR}/KorvathConfig.cmake ${CMAKE_BINARY_DIR}/KorvathConfigVersion.cmake
         DESTINATION ${KORVATH_CMAKE_DIR})
 
+# The .pc files find the prefix from their own place, so that an installed copy can be moved.
+file(RELATIVE_PATH KORVATH_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 foreach(pc korvath korvath-host korvath-window)
   configure_file(cmake/${pc}.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
