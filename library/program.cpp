@@ -9,7 +9,10 @@ namespace {
 thread_local Program* current = nullptr;
 }
 
-Program::Program(pc::MachineConfig config) : machine(std::move(config)), previous_(current) { current = this; }
+Program::Program(pc::MachineConfig config)
+    : machine(std::move(config)), screen_file{machine.data().allocate(1)}, previous_(current) {
+  current = this;
+}
 
 Program::~Program() { current = previous_; }
 

@@ -4,6 +4,7 @@
 #include "library/helper_state.h"
 #include "platform/machine.h"
 #include "services/pal_state.h"
+#include "services/screen_file_state.h"
 #include "text/txt_state.h"
 #include "video/line_state.h"
 #include "video/scr_state.h"
@@ -25,6 +26,7 @@ class Program {
   LineState line;
   TxtState txt;
   PalState pal;
+  ScreenFileState screen_file;
   HelperState helpers;
 
  private:

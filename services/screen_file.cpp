@@ -62,7 +62,7 @@ void close(uint16_t handle) {
 // the file, a failed read) taken as 0, so that no old value repeats.
 class ByteReader {
  public:
-  explicit ByteReader(uint16_t handle) : handle_(handle), byte_(picture_byte()) {}
+  explicit ByteReader(uint16_t handle) : handle_(handle), byte_(program().screen_file.picture_byte) {}
 
   uint8_t next() {
     if (!transfer_all(0x3F, handle_, byte_, 1)) return 0;
@@ -70,12 +70,6 @@ class ByteReader {
   }
 
  private:
-  static pc::FarBuffer picture_byte() {
-    auto& byte = program().pal.picture_byte;
-    if (!byte) byte = machine().data().allocate(1);
-    return *byte;
-  }
-
   uint16_t handle_;
   pc::FarBuffer byte_;
 };

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
+#include "services/file.h"
 #include "services/pal.h"
 #include "services/screen_file.h"
 #include "support/png.h"
@@ -208,6 +210,30 @@ TEST_F(ScreenFileTest, PcxRunBytesAndPaletteShift) {
   for (size_t i = 3; i < 768; ++i) ASSERT_EQ(loaded[i], palette_bytes[i] >> 2) << i;
   EXPECT_EQ(vga().sequencer().map_mask(), 0x88) << "left at the plane of the last pixel";
   EXPECT_EQ(vga().sequencer().selected(), pc::Sequencer::kMapMask);
+}
+
+// The loader's read byte is the program's from the start: a data segment filled since stops nothing.
+TEST_F(ScreenFileTest, PcxLoadsAndClosesItsFileWhenTheDataSegmentIsFull) {
+  std::vector<uint8_t> stream;
+  append_runs(stream, 64000, 0x2B);
+  stream.push_back(0x0C);
+  const std::vector<uint8_t> palette_bytes = test_palette_bytes();
+  stream.insert(stream.end(), palette_bytes.begin(), palette_bytes.end());
+  write_host(root / "FULL.PCX", pcx(stream));
+  const pc::FarBuffer picture = name("FULL.PCX");
+  for (uint16_t size = 0x8000; size > 0; size /= 2) {
+    try {
+      while (true) machine().data().allocate(size);
+    } catch (const std::length_error&) {
+    }
+  }
+  ASSERT_THROW(machine().data().allocate(1), std::length_error);
+
+  ASSERT_NO_THROW(lib::ScrLoadPcx(picture));
+  EXPECT_EQ(pixel(0), 0x2B);
+  EXPECT_EQ(pixel(63999), 0x2B);
+  EXPECT_EQ(palette()[767], palette_bytes[767] >> 2);
+  EXPECT_EQ(lib::file_open_result(picture, 0).value, 5) << "the picture's handle was given back";
 }
 
 TEST_F(ScreenFileTest, PcxRunIsCutAtTheLastPixel) {
