@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace support {
 
@@ -21,8 +22,34 @@ File open_file(const std::filesystem::path& path, const char* mode) {
   return f;
 }
 
-[[noreturn]] void on_error(png_structp, png_const_charp message) { throw PngError(message); }
+// What libpng reports, before the reader adds the file's name.
+class LibpngError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void on_error(png_structp, png_const_charp message) { throw LibpngError(message); }
 void on_warning(png_structp, png_const_charp) {}
+
+// libpng's own words are terse; the commonest ones said plainly, the original kept in brackets.
+std::string explain_libpng(const std::string& message) {
+  struct Plain {
+    const char* libpng;
+    const char* plain;
+  };
+  static constexpr Plain kPlain[] = {
+      {"Read Error", "the file ends before its picture does"},
+      {"Not enough image data", "the picture data ends before its last row"},
+      {"Too much image data", "the picture data runs on past its last row"},
+      {"IEND: out of place", "its closing chunk comes before the picture data"},
+      {"CRC error", "a chunk is damaged (its checksum does not match)"},
+      {"Write Error", "the data could not be written (is the disk full?)"},
+  };
+  for (const Plain& p : kPlain) {
+    if (message.find(p.libpng) != std::string::npos) return std::string(p.plain) + " (libpng: " + message + ")";
+  }
+  return "libpng: " + message;
+}
 
 class Writer {
  public:
@@ -48,41 +75,60 @@ class Writer {
   png_infop info_ = nullptr;
 };
 
+// Runs a write through libpng, its failures reported with the file's name.
+template <typename Write>
+void writing(const std::filesystem::path& path, Write write) {
+  try {
+    write();
+  } catch (const LibpngError& e) {
+    throw PngError("cannot write " + path.string() + ": " + explain_libpng(e.what()));
+  }
+}
+
 }  // namespace
 
 void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
   if (pixels.size() != static_cast<size_t>(width) * height) throw PngError("pixel count does not match the size");
   if (palette.empty() || palette.size() > 256) throw PngError("an indexed PNG needs 1 to 256 colours");
-  Writer w(path);
-  png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  std::vector<png_color> colours(palette.size());
-  for (size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
-  png_set_PLTE(w.png(), w.info(), colours.data(), static_cast<int>(colours.size()));
-  std::vector<uint8_t> alpha;
-  if (transparent && *transparent < palette.size()) {
-    alpha.assign(*transparent + 1u, 255);
-    alpha[*transparent] = 0;
-    png_set_tRNS(w.png(), w.info(), alpha.data(), static_cast<int>(alpha.size()), nullptr);
-  }
-  w.write_rows(pixels.data(), height, static_cast<size_t>(width));
+  writing(path, [&] {
+    Writer w(path);
+    png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colours(palette.size());
+    for (size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
+    png_set_PLTE(w.png(), w.info(), colours.data(), static_cast<int>(colours.size()));
+    std::vector<uint8_t> alpha;
+    if (transparent && *transparent < palette.size()) {
+      alpha.assign(*transparent + 1u, 255);
+      alpha[*transparent] = 0;
+      png_set_tRNS(w.png(), w.info(), alpha.data(), static_cast<int>(alpha.size()), nullptr);
+    }
+    w.write_rows(pixels.data(), height, static_cast<size_t>(width));
+  });
 }
 
 void write_png_rgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb) {
   if (rgb.size() != static_cast<size_t>(width) * height * 3) throw PngError("pixel count does not match the size");
-  Writer w(path);
-  png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  w.write_rows(rgb.data(), height, static_cast<size_t>(width) * 3);
+  writing(path, [&] {
+    Writer w(path);
+    png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    w.write_rows(rgb.data(), height, static_cast<size_t>(width) * 3);
+  });
 }
 
-PngImage read_png(const std::filesystem::path& path) {
-  File file = open_file(path, "rb");
-  uint8_t signature[8] = {};
-  if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-    throw PngError(path.string() + " is not a PNG file");
+namespace {
+
+// Rows of the size the header claims, refused before any of it is allocated.
+void check_size(const std::filesystem::path& path, uint32_t width, uint32_t height) {
+  if (uint64_t{width} * height > kMaxPngPixels) {
+    throw PngError(path.string() + " is " + std::to_string(width) + " by " + std::to_string(height) +
+                   " pixels; a picture of at most " + std::to_string(kMaxPngPixels) + " pixels can be read");
   }
+}
+
+PngImage decode_png(const std::filesystem::path& path, FILE* file) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
   png_infop info = png_create_info_struct(png);
   struct Guard {
@@ -90,9 +136,10 @@ PngImage read_png(const std::filesystem::path& path) {
     png_infop& i;
     ~Guard() { png_destroy_read_struct(&p, &i, nullptr); }
   } guard{png, info};
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);
+  check_size(path, png_get_image_width(png, info), png_get_image_height(png, info));
   PngImage image;
   image.width = static_cast<int>(png_get_image_width(png, info));
   image.height = static_cast<int>(png_get_image_height(png, info));
@@ -119,10 +166,25 @@ PngImage read_png(const std::filesystem::path& path) {
   }
   png_read_update_info(png, info);
   const size_t stride = png_get_rowbytes(png, info);
-  image.pixels.resize(stride * image.height);
+  image.pixels.resize(stride * static_cast<size_t>(image.height));
   for (int y = 0; y < image.height; ++y) png_read_row(png, image.pixels.data() + y * stride, nullptr);
   png_read_end(png, nullptr);
   return image;
+}
+
+}  // namespace
+
+PngImage read_png(const std::filesystem::path& path) {
+  File file = open_file(path, "rb");
+  uint8_t signature[8] = {};
+  if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    throw PngError(path.string() + " is not a PNG file");
+  }
+  try {
+    return decode_png(path, file.get());
+  } catch (const LibpngError& e) {
+    throw PngError(path.string() + " is not a valid PNG file: " + explain_libpng(e.what()));
+  }
 }
 
 }  // namespace support

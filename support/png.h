@@ -28,6 +28,10 @@ struct PngImage {
 void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent = std::nullopt);
 void write_png_rgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb);
+// The most pixels read_png takes: a larger picture is refused from its header, before any row is read.
+inline constexpr uint64_t kMaxPngPixels = 16u << 20;
+
+// Throws PngError naming the file: not a PNG, damaged or cut short, or larger than kMaxPngPixels.
 PngImage read_png(const std::filesystem::path& path);
 
 }  // namespace support

@@ -6,6 +6,11 @@
 #include <iterator>
 #include <sstream>
 
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <csignal>
+
 #include "support/png.h"
 #include "tools/mcstool/files.h"
 #include "tools/mcstool/mcstool.h"
@@ -176,6 +181,20 @@ struct Refusal {
 
 class McsToolRefuses : public McsTool, public ::testing::WithParamInterface<int> {};
 
+// A small PNG whose header claims width by height, its checksum made good, so that only the size is wrong.
+void png_claiming(const fs::path& path, uint32_t width, uint32_t height) {
+  support::write_png_indexed(path, 2, 2, std::vector<uint8_t>(4, 1), std::vector<support::Rgb>(2));
+  std::vector<uint8_t> bytes = slurp(path);
+  constexpr size_t kIhdrType = 12, kIhdrData = 16, kIhdrCrc = 29;  // after the signature and the length
+  for (int k = 0; k < 4; ++k) {
+    bytes[kIhdrData + k] = static_cast<uint8_t>(width >> (24 - 8 * k));
+    bytes[kIhdrData + 4 + k] = static_cast<uint8_t>(height >> (24 - 8 * k));
+  }
+  const uLong crc = crc32(crc32(0, nullptr, 0), bytes.data() + kIhdrType, 17);
+  for (int k = 0; k < 4; ++k) bytes[kIhdrCrc + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+  spill(path, bytes);
+}
+
 std::vector<Refusal> refusals() {
   auto rgb_png = [](const fs::path& p, int w, int h, int colours) {
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
@@ -217,6 +236,22 @@ std::vector<Refusal> refusals() {
          spill(t.dir_ / "SHORT.MCC", std::vector<uint8_t>(700, 1));
          return std::vector<std::string>{"palette", (t.dir_ / "SHORT.MCC").string(), out.string()};
        }, "SHORT.MCC is not a palette file: it has 700 bytes, a palette file has 768"},
+      {"a header claiming a huge picture", [](McsTool& t, const fs::path& out) {
+         png_claiming(t.dir_ / "huge.png", 30000, 30000);
+         return std::vector<std::string>{"from-png", (t.dir_ / "huge.png").string(), out.string()};
+       }, "huge.png is 30000 by 30000 pixels; a picture of at most 16777216 pixels can be read"},
+      {"a header claiming a million by a million", [](McsTool& t, const fs::path& out) {
+         png_claiming(t.dir_ / "vast.png", 1000000, 1000000);
+         return std::vector<std::string>{"screen", (t.dir_ / "vast.png").string(), out.string()};
+       }, "vast.png is 1000000 by 1000000 pixels"},
+      {"a PNG cut short", [](McsTool& t, const fs::path& out) {
+         t.run({"palette", t.palette_file().string(), (t.dir_ / "whole.png").string()});
+         std::vector<uint8_t> bytes = slurp(t.dir_ / "whole.png");
+         bytes.resize(bytes.size() / 2);
+         spill(t.dir_ / "cut.png", bytes);
+         fs::remove(t.dir_ / "whole.png");
+         return std::vector<std::string>{"palette", (t.dir_ / "cut.png").string(), out.string()};
+       }, "cut.png is not a valid PNG file: the file ends before its picture does"},
   };
 }
 
@@ -236,7 +271,51 @@ TEST_P(McsToolRefuses, WithItsMessageAndNothingOverwritten) {
   EXPECT_EQ(listing(), before);  // no half-written temporary left behind
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, McsToolRefuses, ::testing::Range(0, 6));
+INSTANTIATE_TEST_SUITE_P(Inputs, McsToolRefuses, ::testing::Range(0, static_cast<int>(refusals().size())));
+
+// Outputs that cannot be written are refused by name, and nothing that was there is lost.
+TEST_F(McsTool, OutputsThatCannotBeWrittenAreNamedInTheMessage) {
+  const fs::path pal = palette_file();
+  fs::create_directories(at("isdir"));
+  Outcome r = run({"palette", pal.string(), at("isdir").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(at("isdir").string() + " is a directory; the output needs a file name"), std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_directory(at("isdir")));
+
+  r = run({"palette", pal.string(), at("nowhere/out.png").string()});
+  EXPECT_NE(r.err.find("cannot write " + at("nowhere/out.png").string() + ": there is no folder"), std::string::npos)
+      << r.err;
+
+  r = run({"sheet", pal.string(), at("sheet.png").string()});
+  EXPECT_NE(r.err.find(pal.string() + " is a file; sheet takes a folder of frame files"), std::string::npos) << r.err;
+  r = run({"sheet", at("gone").string(), at("sheet.png").string()});
+  EXPECT_NE(r.err.find(at("gone").string() + ": no such folder"), std::string::npos) << r.err;
+}
+
+// A disk that takes no more (here a file size limit, which fails the write the same way) is reported
+// under the output's name, and the output keeps what it held.
+TEST_F(McsTool, AWriteThatFailsNamesTheOutputAndKeepsTheOldOne) {
+  const fs::path pal = palette_file();
+  const std::vector<uint8_t> precious = {'o', 'l', 'd'};
+  spill(at("swatch.png"), precious);
+  const std::vector<std::string> before = listing();
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 200;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Outcome r = run({"palette", pal.string(), at("swatch.png").string()});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous_handler);
+
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot write " + at("swatch.png").string()), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(".tmp-"), std::string::npos) << "the temporary name is not the user's: " << r.err;
+  EXPECT_EQ(slurp(at("swatch.png")), precious);
+  EXPECT_EQ(listing(), before);
+}
 
 TEST_F(McsTool, BadCommandLinesAreUsageErrorsNamingTheFault) {
   const struct {

@@ -53,7 +53,7 @@ support::PngImage read_png_file(const std::filesystem::path& path) {
   try {
     return support::read_png(path);
   } catch (const support::PngError& e) {
-    throw ToolError(path.string() + ": " + e.what());
+    throw ToolError(e.what());  // names the file already
   }
 }
 

@@ -152,7 +152,10 @@ void draw_label(Canvas& canvas, const std::string& text, int x, int y) {
 
 void command_sheet(const path& dir, const std::optional<path>& palette_file, int scale, const path& png) {
   std::error_code error;
-  if (!std::filesystem::is_directory(dir, error)) throw ToolError(dir.string() + ": no such directory");
+  if (!std::filesystem::is_directory(dir, error)) {
+    throw ToolError(std::filesystem::exists(dir, error) ? dir.string() + " is a file; sheet takes a folder of frame files"
+                                                        : dir.string() + ": no such folder");
+  }
   const std::optional<path> palette_path = palette_file ? palette_file : find_palette(dir);
   if (!palette_path) throw ToolError(dir.string() + " holds no ZELPAL.MCC: name a palette with --palette FILE.MCC");
   const std::vector<support::Rgb> colours = palette_to_rgb(read_palette_file(*palette_path));
