@@ -1,14 +1,17 @@
 // txtpreview: draws a UTF-8 string with TxtPrint on a modelled PC and writes what the draw page
 // shows to a PNG, so that screens can be designed with the library's own fonts.
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/program.h"
 #include "support/command_line.h"
+#include "support/output_file.h"
 #include "support/png.h"
 #include "text/txt.h"
 #include "text/utf8_to_johab.h"
@@ -157,6 +160,20 @@ pc::FarBuffer make_descriptor(lib::Program& prog) {
   return descriptor;
 }
 
+// The picture of a text, refused before anything is drawn when it would be larger than a PNG the
+// tools read back.
+void check_picture_size(const Options& options, uint64_t canvas_width, uint64_t canvas_height) {
+  const uint64_t w = canvas_width * static_cast<uint64_t>(options.scale);
+  const uint64_t h = canvas_height * static_cast<uint64_t>(options.scale);
+  if (w * h > support::kMaxPngPixels) {
+    throw std::runtime_error("cannot render " + options.out + ": the text makes a picture of " + std::to_string(w) +
+                             " by " + std::to_string(h) + " pixels at --scale " + std::to_string(options.scale) +
+                             "; at most " + std::to_string(support::kMaxPngPixels) +
+                             " pixels can be written (shorter or fewer lines, or a smaller --scale)");
+  }
+}
+
+// Written to a temporary file and renamed over the output, which keeps what it held if the write fails.
 void write_scaled(const Options& options, const Canvas& canvas) {
   const int w = canvas.width() * options.scale, h = canvas.height() * options.scale;
   std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
@@ -166,7 +183,9 @@ void write_scaled(const Options& options, const Canvas& canvas) {
       std::copy(c.begin(), c.end(), rgb.begin() + (size_t(y) * size_t(w) + size_t(x)) * 3);
     }
   }
-  support::write_png_rgb(options.out, w, h, rgb);
+  support::replace_file_with(options.out, [&](const std::filesystem::path& temporary) {
+    support::write_png_rgb(temporary, w, h, rgb);
+  });
 }
 
 int run(const Options& options) {
@@ -184,11 +203,15 @@ int run(const Options& options) {
               << " and show as a solid square\n";
   }
 
+  const uint64_t canvas_width = static_cast<uint64_t>(widest) + 2 * kMargin;
+  const uint64_t canvas_height = uint64_t{lines.size()} * kLineHeight + 2 * kMargin;
+  check_picture_size(options, canvas_width, canvas_height);
+
   lib::Program prog;
   lib::ScrInit();
   lib::ScrSetDrawPage(0);
   const pc::FarBuffer descriptor = make_descriptor(prog);
-  Canvas canvas(widest + 2 * kMargin, static_cast<int>(lines.size()) * kLineHeight + 2 * kMargin);
+  Canvas canvas(static_cast<int>(canvas_width), static_cast<int>(canvas_height));
   for (size_t row = 0; row < lines.size(); ++row) {
     int left = kMargin;
     for (const std::string& piece : screen_pieces(lines[row])) {
