@@ -1,4 +1,4 @@
-// The key script of --keys: any text is either refused with std::invalid_argument or becomes at most one
+// The key script of --keys: any text is either refused with a korvath::Error or becomes at most one
 // keystroke a character; typed into a PC all at once, the keystrokes come out of the BIOS buffer in
 // order up to its capacity, and the rest are dropped.
 #include <stdexcept>
@@ -6,13 +6,14 @@
 
 #include "fuzz/fuzz_support.h"
 #include "host/key_script.h"
+#include "support/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   std::vector<uint16_t> keys;
   try {
     keys = host::parse_key_script(script);
-  } catch (const std::invalid_argument&) {
+  } catch (const korvath::Error&) {
     return 0;
   }
   fuzzing::check(keys.size() <= script.size(), "more keystrokes than characters");

@@ -3,14 +3,15 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+
+#include "support/error.h"
 
 namespace support {
 
-class OutputError : public std::runtime_error {
+class OutputError : public korvath::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using korvath::Error::Error;
 };
 
 // Refuses an output that cannot be a file: an existing directory, or a name in a folder that is not

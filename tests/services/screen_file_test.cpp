@@ -11,6 +11,7 @@
 #include "services/file.h"
 #include "services/pal.h"
 #include "services/screen_file.h"
+#include "support/error.h"
 #include "support/png.h"
 #include "tests/services/drive_fixture.h"
 #include "library/vga_ports.h"
@@ -224,10 +225,10 @@ TEST_F(ScreenFileTest, PcxLoadsAndClosesItsFileWhenTheDataSegmentIsFull) {
   for (uint16_t size = 0x8000; size > 0; size /= 2) {
     try {
       while (true) machine().data().allocate(size);
-    } catch (const std::length_error&) {
+    } catch (const korvath::Error&) {
     }
   }
-  ASSERT_THROW(machine().data().allocate(1), std::length_error);
+  ASSERT_THROW(machine().data().allocate(1), korvath::Error);
 
   ASSERT_NO_THROW(lib::ScrLoadPcx(picture));
   EXPECT_EQ(pixel(0), 0x2B);

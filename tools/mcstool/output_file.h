@@ -6,7 +6,6 @@
 #include <span>
 
 #include "support/error.h"
-
 #include "support/output_file.h"
 
 namespace tools {
