@@ -245,8 +245,10 @@ def c_hieut(g, box, style, head=0):
     g.h(bar, l, r)
     if b - rest >= 4:
         rest += 1
-    inset = 1 if r - l >= 6 else 0
-    c_ieung(g, (l + inset, rest, r - inset, b), style)
+    # the circle stays round under the bar: no wider than twice its height less one
+    width = min(r - l + 1 - (2 if r - l >= 6 else 0), 2 * (b - rest + 1) - 1)
+    left = l + (r - l + 1 - width) // 2
+    c_ieung(g, (left, rest, left + width - 1, b), style)
 
 
 SINGLE = {"ㄱ": c_giyeok, "ㄴ": c_nieun, "ㄷ": c_digeut, "ㄹ": c_rieul, "ㅁ": c_mieum,
