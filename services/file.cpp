@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "library/program.h"
+#include "services/dos_call.h"
 #include "platform/dos_errors.h"
 #include "services/mem.h"
 
@@ -12,11 +13,6 @@ namespace lib {
 namespace {
 
 constexpr uint16_t kFoundAttributeOffset = 21, kFoundNameOffset = 30, kFoundNameBytes = 13;
-
-pc::Registers dos_call(pc::Registers regs) {
-  machine().int21(regs);
-  return regs;
-}
 
 pc::Registers with_ah(uint8_t service) {
   pc::Registers regs;

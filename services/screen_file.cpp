@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "library/program.h"
+#include "services/dos_call.h"
 #include "library/vga_ports.h"
 #include "services/file.h"
 #include "services/pal.h"
@@ -19,11 +20,6 @@ constexpr uint16_t kPcxHeaderBytes = 128;
 constexpr uint32_t kPicturePixels = 64000;
 
 pc::FarBuffer draw_page_start() { return {program().scr.video_segment, program().scr.draw_offset}; }
-
-pc::Registers dos_call(pc::Registers regs) {
-  machine().int21(regs);
-  return regs;
-}
 
 // Create (0x3C, attribute 0) or open for reading (0x3D, mode 0): the handle, or nothing on failure.
 std::optional<uint16_t> create_or_open(uint16_t service, pc::FarBuffer name) {
@@ -51,12 +47,6 @@ bool transfer_all(uint8_t service, uint16_t handle, pc::FarBuffer buffer, uint16
   return !regs.carry && regs.ax == count;
 }
 
-void close(uint16_t handle) {
-  pc::Registers regs;
-  regs.set_ah(0x3E);
-  regs.bx = handle;
-  dos_call(regs);
-}
 
 // The reading side of the PCX loader: one DOS read per byte, and a byte that did not come (the end of
 // the file, a failed read) taken as 0, so that no old value repeats.
@@ -123,7 +113,7 @@ void ScrSaveFile(pc::FarBuffer name) {
       machine.out8(pc::ports::kGraphicsData, plane);
       if (!transfer_all(0x40, *handle, draw_page_start(), kPageBytes)) break;
     }
-    close(*handle);
+    FileClose(*handle);
   }
   set_map_mask(machine, 0x0F);
 }
@@ -137,7 +127,7 @@ void ScrLoadFile(pc::FarBuffer name) {
       machine.out8(pc::ports::kSequencerData, static_cast<uint8_t>(1u << plane));
       if (!transfer_all(0x3F, *handle, draw_page_start(), kPageBytes)) break;
     }
-    close(*handle);
+    FileClose(*handle);
   }
   set_map_mask(machine, 0x0F);
 }
@@ -150,7 +140,7 @@ void ScrLoadPcx(pc::FarBuffer name) {
   ByteReader reader(*handle);
   decode_pixels(reader);
   read_pcx_palette(reader);
-  close(*handle);
+  FileClose(*handle);
 }
 
 }  // namespace lib

@@ -9,6 +9,11 @@
 
 namespace support {
 
+bool has_png_signature(std::span<const uint8_t> bytes) {
+  constexpr size_t kSignatureBytes = 8;
+  return bytes.size() >= kSignatureBytes && png_sig_cmp(bytes.data(), 0, kSignatureBytes) == 0;
+}
+
 namespace {
 
 struct FileCloser {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "support/error.h"
@@ -24,6 +25,9 @@ struct PngImage {
   std::vector<Rgb> palette;        // indexed only
   std::vector<uint8_t> alpha;      // indexed only: alpha per palette entry (255 where the file gives none)
 };
+
+// Whether the bytes begin with the PNG signature.
+bool has_png_signature(std::span<const uint8_t> bytes);
 
 void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent = std::nullopt);

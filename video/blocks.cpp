@@ -75,7 +75,7 @@ void ScrPutBlock(int16_t x, int16_t y, pc::FarBuffer source, int16_t width, int1
   rows.plane = static_cast<uint8_t>(first_plane);
   rows.width = static_cast<uint16_t>(width);
   rows.height = static_cast<uint16_t>(height);
-  rows.destination_step = static_cast<uint16_t>(pc::kLineBytes - (first_plane + rows.width) / 4u);
+  rows.destination_step = next_line_step(rows.plane, rows.width);
   rows.transparency = Transparency::kStoreEvery;
   draw_planar_rows(p, rows);
 }

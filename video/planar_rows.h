@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/far_buffer.h"
+#include "platform/vga_crtc.h"
 
 namespace lib {
 
@@ -31,6 +32,12 @@ struct PlanarRows {
 // after each pixel; the bit that leaves the top moves the address on), reads the source byte and stores it
 // unless it is transparent. The Map Mask is left holding the last pixel's mask.
 void draw_planar_rows(Program& program, const PlanarRows& rows, RowPath path = RowPath::kBulk);
+
+// The destination step that takes the end of a row of `width` pixels starting on `first_plane` to the
+// first pixel's byte on the next line: a line less the bytes the row moved the address on.
+constexpr uint16_t next_line_step(uint8_t first_plane, uint16_t width) {
+  return static_cast<uint16_t>(pc::kLineBytes - (first_plane + width) / 4u);
+}
 
 // The Map Mask byte in force for the pixel that lies `pixels` after a row's first, on plane `plane`.
 constexpr uint8_t row_mask(uint8_t plane, uint16_t pixels) {

@@ -128,7 +128,7 @@ void SprDraw(uint16_t set, uint16_t frame, int16_t x, int16_t y) {
   rows.plane = static_cast<uint8_t>(first_plane);
   rows.width = static_cast<uint16_t>(f.width);
   rows.height = static_cast<uint16_t>(f.height);
-  rows.destination_step = static_cast<uint16_t>(pc::kLineBytes - (first_plane + rows.width) / 4u);
+  rows.destination_step = next_line_step(rows.plane, rows.width);
   rows.transparency = Transparency::kSkip255;
   draw_planar_rows(p, rows);
 }

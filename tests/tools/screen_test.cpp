@@ -29,8 +29,8 @@ std::vector<uint8_t> picture() {
 std::vector<support::Rgb> colours() {
   std::vector<support::Rgb> c(256);
   for (int i = 0; i < 256; ++i) {
-    c[i] = {tools::widen_component(static_cast<uint8_t>(i % 64)), tools::widen_component(static_cast<uint8_t>(i / 4)),
-            tools::widen_component(static_cast<uint8_t>((i * 5) % 64))};
+    c[i] = {pc::dac_to_8bit(static_cast<uint8_t>(i % 64)), pc::dac_to_8bit(static_cast<uint8_t>(i / 4)),
+            pc::dac_to_8bit(static_cast<uint8_t>((i * 5) % 64))};
   }
   return c;
 }
@@ -100,7 +100,7 @@ TEST_F(ScreenCommand, PcxPictureThroughTheLibraryLoader) {
   EXPECT_EQ(image.pixels, picture());
   ASSERT_EQ(image.palette.size(), 256u);
   // Component i * 3 (8 bits) is kept as its top six bits.
-  EXPECT_EQ(image.palette[10][1], tools::widen_component(static_cast<uint8_t>(((31 * 3) & 0xFF) >> 2)));
+  EXPECT_EQ(image.palette[10][1], pc::dac_to_8bit(static_cast<uint8_t>(((31 * 3) & 0xFF) >> 2)));
 }
 
 TEST_F(ScreenCommand, RefusesWhatTheLoadersCannotTake) {

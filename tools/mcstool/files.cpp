@@ -76,8 +76,7 @@ support::PngImage read_indexed_png(const std::filesystem::path& path) {
 std::vector<support::Rgb> palette_to_rgb(const Palette& palette) {
   std::vector<support::Rgb> out(256);
   for (size_t i = 0; i < 256; ++i) {
-    out[i] = {widen_component(palette[3 * i]), widen_component(palette[3 * i + 1]),
-              widen_component(palette[3 * i + 2])};
+    out[i] = {pc::dac_to_8bit(palette[3 * i]), pc::dac_to_8bit(palette[3 * i + 1]), pc::dac_to_8bit(palette[3 * i + 2])};
   }
   return out;
 }

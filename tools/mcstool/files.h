@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/pal.h"
+#include "platform/vga_dac.h"
 #include "support/png.h"
 #include "library/frame_file.h"
 
@@ -23,9 +24,13 @@ support::PngImage read_png_file(const std::filesystem::path& path);
 // The picture must be indexed: a palette of at most 256 colours and one index a pixel.
 support::PngImage read_indexed_png(const std::filesystem::path& path);
 
-// 6-bit DAC components and the 8-bit components of a PNG: widening repeats the top bits, so
-// narrowing (dropping the two low bits) gives back every 6-bit value.
-inline uint8_t widen_component(uint8_t six_bit) { return static_cast<uint8_t>((six_bit << 2) | (six_bit >> 4)); }
+// The little-endian word at byte `at`; throws std::out_of_range past the end.
+inline uint16_t word_at(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<uint16_t>(bytes.at(at) | (bytes.at(at + 1) << 8));
+}
+
+// 6-bit DAC components and the 8-bit components of a PNG: widening (pc::dac_to_8bit, as the display
+// does) repeats the top bits, so narrowing (dropping the two low bits) gives back every 6-bit value.
 inline uint8_t narrow_component(uint8_t eight_bit) { return static_cast<uint8_t>(eight_bit >> 2); }
 
 std::vector<support::Rgb> palette_to_rgb(const Palette& palette);

@@ -24,10 +24,6 @@ std::string hex16(uint16_t value) {
   return buffer;
 }
 
-uint16_t word_at(const std::vector<uint8_t>& bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
 // A palette beside the frame file, as the demo keeps them, when none is named.
 path palette_for(const path& frame_file, const std::optional<path>& palette_file) {
   if (palette_file) return *palette_file;

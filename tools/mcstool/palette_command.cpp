@@ -11,9 +11,7 @@ namespace {
 constexpr int kSwatchCell = 8;  // each colour a square of this many pixels, 16 colours a row
 
 bool is_png(const path& file) {
-  const std::vector<uint8_t> bytes = read_file(file);
-  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return bytes.size() >= 8 && std::equal(kSignature, kSignature + 8, bytes.begin());
+  return support::has_png_signature(read_file(file));
 }
 
 void write_swatch(const Palette& palette, const path& png) {

@@ -98,15 +98,6 @@ class ScreenProgram {
   pc::FarBuffer name_;
 };
 
-bool starts_like_png(const std::vector<uint8_t>& bytes) {
-  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return bytes.size() >= 8 && std::equal(kSignature, kSignature + 8, bytes.begin());
-}
-
-uint16_t word_at(const std::vector<uint8_t>& bytes, size_t at) {
-  return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
 // The library's PCX loader takes the picture to be 320 by 200 with one 8-bit plane and does not look;
 // anything else would load as a scrambled picture, so it is refused here.
 void check_pcx(const path& file, const std::vector<uint8_t>& bytes) {
@@ -181,7 +172,7 @@ void png_to_screen(const path& png, const path& output) {
 
 void command_screen(const path& input, const path& output) {
   const std::vector<uint8_t> bytes = read_file(input);
-  if (starts_like_png(bytes)) {
+  if (support::has_png_signature(bytes)) {
     png_to_screen(input, output);
   } else {
     screen_to_png(input, bytes, output);
