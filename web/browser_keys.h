@@ -1,6 +1,8 @@
-// PC keystrokes for the page's key events. The browser names each key by what it types (KeyboardEvent
-// key): a character goes through the PC's own US key table, so the layout and Shift decide the
-// character as they do in the window; keys without a character are named ("ArrowUp", "F1").
+// PC keystrokes for the page's key events, read through the PC's US key table as the window reads it.
+// The browser names a key's place (KeyboardEvent code, e.g. "Digit6") and what it types (key, e.g.
+// "6", "^" or "ArrowUp"): a key that types a character gives that character with the scan code of the
+// key at the same place, so the layout and Shift decide the character; the other keys give what the
+// key at their place gives on a PC.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -13,6 +15,6 @@ struct KeyModifiers {
 };
 
 // Nothing for keys the PC has no keystroke for (a lone Shift, a character outside ASCII, Alt+key).
-std::optional<uint16_t> browser_keystroke(std::string_view key, KeyModifiers modifiers);
+std::optional<uint16_t> browser_keystroke(std::string_view code, std::string_view key, KeyModifiers modifiers);
 
 }  // namespace web

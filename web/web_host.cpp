@@ -18,12 +18,13 @@ EM_JS(void, page_waiting_for_key, (), { korvathPage.waitingForKey(); });
 EM_JS(void, page_console, (int stream, const char* bytes, int length), {
   korvathPage.console(stream, HEAPU8.subarray(bytes, bytes + length));
 });
-// The oldest queued key event: its key name into the buffer and its modifiers as bits (1 Shift, 2 Ctrl,
-// 4 Alt); -1 when the queue is empty.
-EM_JS(int, page_take_key, (char* name, int capacity), {
+// The oldest queued key event: its place and key names into the buffers and its modifiers as bits
+// (1 Shift, 2 Ctrl, 4 Alt); -1 when the queue is empty.
+EM_JS(int, page_take_key, (char* code, char* key, int capacity), {
   const event = korvathPage.takeKey();
   if (!event) return -1;
-  stringToUTF8(event.key, name, capacity);
+  stringToUTF8(event.code, code, capacity);
+  stringToUTF8(event.key, key, capacity);
   return (event.shift ? 1 : 0) | (event.ctrl ? 2 : 0) | (event.alt ? 4 : 0);
 });
 
@@ -84,10 +85,10 @@ void WebHost::show_if_changed(const pc::Frame& frame) {
 }
 
 void WebHost::take_page_keys(pc::Machine& machine) {
-  std::array<char, 32> name{};
-  for (int bits; (bits = page_take_key(name.data(), static_cast<int>(name.size()))) >= 0;) {
+  std::array<char, 32> code{}, key{};
+  for (int bits; (bits = page_take_key(code.data(), key.data(), static_cast<int>(code.size()))) >= 0;) {
     const KeyModifiers modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
-    if (const auto keystroke = browser_keystroke(name.data(), modifiers)) machine.type_key(*keystroke);
+    if (const auto keystroke = browser_keystroke(code.data(), key.data(), modifiers)) machine.type_key(*keystroke);
   }
   if (!machine.keyboard().empty()) keyboard_idle_ = false;
 }

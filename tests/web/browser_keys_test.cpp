@@ -1,4 +1,4 @@
-// The page's key events as PC keystrokes: the same keystrokes a US PC keyboard makes.
+// The page's key events as PC keystrokes: what the key at the same place of a US PC keyboard makes.
 #include "web/browser_keys.h"
 
 #include <gtest/gtest.h>
@@ -12,33 +12,46 @@ using web::browser_keystroke;
 using web::KeyModifiers;
 
 struct KeyCase {
-  std::string key;
+  std::string code, key;
   KeyModifiers modifiers;
   std::optional<uint16_t> keystroke;
 };
 
-TEST(BrowserKeys, KeyEventsBecomeTheKeystrokesOfAUsKeyboard) {
+TEST(BrowserKeys, KeyEventsBecomeTheKeystrokesOfTheKeyAtTheirPlace) {
   const KeyModifiers none, shift{.shift = true}, ctrl{.ctrl = true};
   const KeyCase cases[] = {
-      {"6", none, 0x0736},           {"q", none, 0x1071},          {"Q", shift, 0x1051},
-      {"!", shift, 0x0221},          {" ", none, 0x3920},          {"/", none, 0x352F},
-      {"Enter", none, 0x1C0D},       {"Escape", none, 0x011B},     {"Backspace", none, 0x0E08},
-      {"Tab", none, 0x0F09},         {"Tab", shift, 0x0F00},       {"ArrowUp", none, 0x4800},
-      {"ArrowLeft", none, 0x4B00},   {"PageDown", none, 0x5100},   {"Delete", none, 0x5300},
-      {"Clear", none, 0x4C00},       {"F1", none, 0x3B00},         {"F10", none, 0x4400},
-      {"c", ctrl, 0x2E03},           {"C", KeyModifiers{.shift = true, .ctrl = true}, 0x2E03},
+      {"Digit6", "6", none, 0x0736},          {"KeyQ", "q", none, 0x1071},
+      {"KeyQ", "Q", shift, 0x1051},           {"Digit1", "!", shift, 0x0221},
+      {"Space", " ", none, 0x3920},           {"Slash", "/", none, 0x352F},
+      // Another layout: the character is the layout's, the scan code the place's.
+      {"KeyQ", "a", none, 0x1061},            {"Digit2", "\"", none, 0x0322},
+      {"Enter", "Enter", none, 0x1C0D},       {"NumpadEnter", "Enter", none, 0x1C0D},
+      {"Escape", "Escape", none, 0x011B},     {"Backspace", "Backspace", none, 0x0E08},
+      {"Tab", "Tab", none, 0x0F09},           {"Tab", "Tab", shift, 0x0F00},
+      {"ArrowUp", "ArrowUp", none, 0x4800},   {"PageDown", "PageDown", none, 0x5100},
+      {"F1", "F1", none, 0x3B00},             {"F10", "F10", none, 0x4400},
+      // The keypad types digits with Num Lock on and moves with it off.
+      {"Numpad8", "8", none, 0x4838},         {"Numpad8", "ArrowUp", none, 0x4800},
+      {"Numpad5", "Clear", none, 0x4C00},     {"NumpadMultiply", "*", none, 0x372A},
+      {"KeyC", "c", ctrl, 0x2E03},            {"KeyC", "C", KeyModifiers{.shift = true, .ctrl = true}, 0x2E03},
+      // A synthetic event without a place: the US key that types the character.
+      {"", "6", none, 0x0736},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(browser_keystroke(c.key, c.modifiers), c.keystroke) << c.key;
+    EXPECT_EQ(browser_keystroke(c.code, c.key, c.modifiers), c.keystroke) << c.code << " " << c.key;
   }
 }
 
 TEST(BrowserKeys, KeysThePcHasNoKeystrokeForTypeNothing) {
   const KeyModifiers none, ctrl{.ctrl = true}, alt{.alt = true};
-  for (const auto& [key, modifiers] : {std::pair<std::string, KeyModifiers>{"Shift", none}, {"F11", none},
-                                       {"F12", none}, {"F0", none}, {"F1x", none}, {"é", none},
-                                       {"", none}, {"x", alt}, {"Enter", alt}, {"1", ctrl}, {"Unidentified", none}}) {
-    EXPECT_EQ(browser_keystroke(key, modifiers), std::nullopt) << key;
+  const KeyCase cases[] = {
+      {"ShiftLeft", "Shift", none, {}},  {"F11", "F11", none, {}},     {"F12", "F12", none, {}},
+      {"KeyE", "é", none, {}},           {"", "", none, {}},           {"KeyX", "x", alt, {}},
+      {"Enter", "Enter", alt, {}},       {"Digit1", "1", ctrl, {}},    {"", "Unidentified", none, {}},
+      {"MetaLeft", "Meta", none, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(browser_keystroke(c.code, c.key, c.modifiers), std::nullopt) << c.code << " " << c.key;
   }
 }
 

@@ -122,7 +122,7 @@
     if (event.key === 'F11' || event.key === 'F12') return;  // the browser's own
     if (state.ended !== null || event.key === 'Shift' || event.key === 'Control' || event.key === 'Alt') return;
     event.preventDefault();
-    queuedKeys.push({ key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey });
+    queuedKeys.push({ code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey });
   });
 
   let consoleLine = '';
