@@ -14,7 +14,10 @@ constexpr const char* kSummary =
     "Keys: 1 to 9 play the moves, 4 and 6 walk, Q ends. In the window: Pause stops the PC until the next\n"
     "key; Ctrl+F11 and Ctrl+F12 lower and raise the pace; F12 (or PrintScreen) saves the picture as the PC\n"
     "shows it, 320 by 200, and Shift+F12 the picture as the window shows it, both as korvath-NNNN.png in\n"
-    "--shot-dir, never overwriting; Alt+Enter toggles full screen.";
+    "--shot-dir, never overwriting; Alt+Enter toggles full screen.\n"
+    "Gamepad (plugged in at any time): d-pad or left stick walks (6 and 4); X punch (7), Y high kick (9),\n"
+    "A low kick (3), B middle kick (2), left shoulder low punch (1), right shoulder spinning kick (8),\n"
+    "either trigger throws (5); Start ends (Q).";
 
 constexpr const char* kKeyScriptHelp =
     "Key scripts (--keys): one character a key; {Left} {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn}\n"

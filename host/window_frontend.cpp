@@ -190,6 +190,7 @@ void WindowFrontend::beep() {
 void WindowFrontend::poll(pc::Machine& machine) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    if (gamepads_.handle(event, machine)) continue;
     switch (event.type) {
       case SDL_QUIT:
         closed_ = true;
@@ -209,6 +210,7 @@ void WindowFrontend::poll(pc::Machine& machine) {
         break;
     }
   }
+  gamepads_.repeat_held(machine, SDL_GetTicks64());
   if (stale_) redraw();
   update_title();
   // Once: after the end the host still lets the PC set its text mode and show the last picture.
@@ -255,10 +257,16 @@ void WindowFrontend::pause(pc::Machine& machine) {
   machine.pause_clock();
   paused_ = true;
   update_title();
+  gamepads_.set_typing(false);
+  gamepads_.take_press();
   while (paused_ && !closed_) {
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, kPausedWakeMilliseconds)) {
       update_title();
+      continue;
+    }
+    if (gamepads_.handle(event, machine)) {
+      if (gamepads_.take_press()) paused_ = false;  // a pad's button goes on too, and plays nothing
       continue;
     }
     switch (event.type) {
@@ -281,6 +289,7 @@ void WindowFrontend::pause(pc::Machine& machine) {
     if (stale_) redraw();
   }
   paused_ = false;
+  gamepads_.set_typing(true);
   machine.resume_clock();
   update_title();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/frontend.h"
+#include "host/gamepad.h"
 #include "host/options.h"
 #include "host/picture_scaling.h"
 #include "host/speaker.h"
@@ -77,6 +78,7 @@ class WindowFrontend final : public Frontend {
   SDL_Texture* texture_ = nullptr;
   PictureRect texture_rect_;
   std::unique_ptr<Speaker> speaker_;
+  Gamepads gamepads_;
   std::unique_ptr<pc::Frame> shown_;  // the picture in the window now
   bool stale_ = true;                 // the window needs drawing again (resized, exposed, new picture)
   bool closed_ = false;

@@ -1,6 +1,7 @@
 // The window tested as a person would use it: korvath-demo in a real X server (Xvfb), keys typed into its
 // window with xdotool, the window's pixels read back with xwd, and each picture compared with the
 // headless run's frame of the same keys, scaled the same way.
+#include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -518,6 +519,113 @@ TEST_F(RealWindow, FullScreenWithoutAWindowManagerAndBack) {
   EXPECT_TRUE(wait_for_geometry("X=240 Y=212 WIDTH=800 HEIGHT=600"));  // --scale 3's window, centred
   expect_window_shows(start.picture, "out of a full-screen start");
   close_window();
+}
+
+// Presses of a pad that SDL makes for the test: the real window and its gamepad code, in this process.
+class VirtualPad {
+ public:
+  VirtualPad() {
+    SDL_VirtualJoystickDesc pad{};
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+    pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    pad.name = "test pad";
+    index_ = SDL_JoystickAttachVirtualEx(&pad);
+    joystick_ = index_ >= 0 ? SDL_JoystickOpen(index_) : nullptr;
+  }
+  ~VirtualPad() {
+    if (joystick_) SDL_JoystickClose(joystick_);
+    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+  }
+  VirtualPad(const VirtualPad&) = delete;
+  VirtualPad& operator=(const VirtualPad&) = delete;
+
+  bool attached() const { return joystick_ != nullptr; }
+  void button(SDL_GameControllerButton button, bool down) { SDL_JoystickSetVirtualButton(joystick_, button, down); }
+  void axis(SDL_GameControllerAxis axis, int16_t value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
+
+ private:
+  int index_ = -1;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+// What the program would read next, after the window has seen the pad.
+std::vector<uint16_t> keys_typed(host::Frontend& window, pc::Machine& machine) {
+  for (int i = 0; i < 5; ++i) {
+    window.poll(machine);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::vector<uint16_t> keys;
+  while (const auto key = machine.keyboard().pop()) keys.push_back(*key);
+  return keys;
+}
+
+TEST_F(RealWindow, GamepadThroughAVirtualJoystick) {
+  ::setenv("DISPLAY", display_.c_str(), 1);
+  host::Options options;
+  options.mute = true;
+  options.scale = 1;
+  std::unique_ptr<host::Frontend> window = host::open_window(options);
+  ASSERT_TRUE(window) << "no window in the X server";
+  pc::Machine machine;
+  using Keys = std::vector<uint16_t>;
+  {
+    VirtualPad pad;  // plugged in after the window opened
+    ASSERT_TRUE(pad.attached()) << SDL_GetError();
+    EXPECT_EQ(keys_typed(*window, machine), Keys{});
+    struct Press {
+      SDL_GameControllerButton button;
+      uint16_t keystroke;
+    };
+    for (const Press& press : {Press{SDL_CONTROLLER_BUTTON_X, 0x0837}, Press{SDL_CONTROLLER_BUTTON_Y, 0x0A39},
+                               Press{SDL_CONTROLLER_BUTTON_A, 0x0433}, Press{SDL_CONTROLLER_BUTTON_B, 0x0332},
+                               Press{SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0231},
+                               Press{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0938},
+                               Press{SDL_CONTROLLER_BUTTON_START, 0x1051}, Press{SDL_CONTROLLER_BUTTON_BACK, 0}}) {
+      SCOPED_TRACE(SDL_GameControllerGetStringForButton(press.button));
+      pad.button(press.button, true);
+      EXPECT_EQ(keys_typed(*window, machine), press.keystroke ? Keys{press.keystroke} : Keys{});
+      pad.button(press.button, false);
+      EXPECT_EQ(keys_typed(*window, machine), Keys{}) << "a release types nothing";
+    }
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000);
+    EXPECT_EQ(keys_typed(*window, machine), Keys{0x0635});
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 20000);  // still held: no second throw
+    EXPECT_EQ(keys_typed(*window, machine), Keys{});
+    pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
+    EXPECT_EQ(keys_typed(*window, machine), Keys{0x0534}) << "the stick to the left walks left";
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    EXPECT_EQ(keys_typed(*window, machine), Keys{});
+
+    // A held direction walks on, one key at a time as the program takes them.
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    EXPECT_EQ(keys_typed(*window, machine), Keys{0x0736});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(keys_typed(*window, machine), Keys{0x0736}) << "held, and the key was taken: again";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    window->poll(machine);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(keys_typed(*window, machine), Keys{0x0736}) << "not taken: it waits alone";
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    EXPECT_EQ(keys_typed(*window, machine), Keys{});
+
+    // The Pause key, then a pad's button: the button ends the pause and plays nothing.
+    SDL_Event pause{};
+    pause.type = SDL_KEYDOWN;
+    pause.key.keysym.scancode = SDL_SCANCODE_PAUSE;
+    SDL_PushEvent(&pause);
+    pad.button(SDL_CONTROLLER_BUTTON_X, true);
+    EXPECT_EQ(keys_typed(*window, machine), Keys{});
+    pad.button(SDL_CONTROLLER_BUTTON_X, false);
+  }
+  EXPECT_EQ(keys_typed(*window, machine), Keys{});  // unplugged
+  VirtualPad another;
+  EXPECT_EQ(keys_typed(*window, machine), Keys{});
+  another.button(SDL_CONTROLLER_BUTTON_Y, true);
+  EXPECT_EQ(keys_typed(*window, machine), Keys{0x0A39}) << "a pad plugged in again";
 }
 
 }  // namespace
