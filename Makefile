@@ -45,9 +45,10 @@ demo: build
 	@./scripts/demo.sh $(BUILD)
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
-	@if [ -f $(WEB_BUILD)/korvath.wasm ] && command -v chromium >/dev/null; then \
-	  echo "== web page: time to title"; node --no-warnings --experimental-websocket web/bench/time_to_title.mjs $(WEB_BUILD); fi
+	@status=0; $(BUILD)/bench/korvath-bench --json $(BUILD)/bench.json || status=$$?; \
+	if [ -f $(WEB_BUILD)/korvath.wasm ] && command -v chromium >/dev/null; then \
+	  echo "== web page: time to title"; node --no-warnings --experimental-websocket web/bench/time_to_title.mjs $(WEB_BUILD); fi; \
+	exit $$status
 
 # The demo as a web page in build-web/: the native build makes it with emscripten (web/native).
 WEB_BUILD := $(if $(filter build,$(BUILD)),build-web,$(BUILD)/web)

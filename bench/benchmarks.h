@@ -1,0 +1,28 @@
+// The groups of benchmarks that `make bench` runs, and what they need from the build.
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench/harness.h"
+
+namespace bench {
+
+struct Paths {
+  std::filesystem::path data;     // the sample data set, mounted as drive C:
+  std::filesystem::path demo;     // the demo program, for the headless tour
+  std::filesystem::path scratch;  // a folder of the benchmarks' own
+};
+
+inline std::string per_second(double seconds_per_call, const char* unit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f %s/s", 1 / seconds_per_call, unit);
+  return text;
+}
+
+// Returns the floor of ShowFrame, which the tour's frames are measured against.
+double frame_path(Report& report, const Paths& paths);
+void drawing(Report& report);
+void tour(Report& report, const Paths& paths, double show_frame_floor_seconds);
+
+}  // namespace bench
