@@ -1,7 +1,10 @@
 // BIOS video service of the modelled PC.
 #include "platform/bios.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "platform/machine.h"
 
@@ -31,22 +34,25 @@ void set_mode(Machine& machine, Registers& regs) {
   // Other modes are not offered by this adapter model; the mode stays as it was.
 }
 
+// The table moves as one block of memory at a time, which leaves PC memory, the latches and the DAC as
+// the byte-by-byte sequence does; the index wraps from 255 to 0 and the table's offset inside its segment.
 void dac_block(Machine& machine, Registers& regs, bool write) {
   Dac& dac = machine.vga().dac();
   FarBuffer table{regs.es, regs.dx};
-  const unsigned count = regs.cx;
-  for (unsigned i = 0; i < count; ++i) {
-    const uint8_t index = static_cast<uint8_t>(regs.bx + i);
+  std::array<uint8_t, 256 * 3> bytes;
+  for (unsigned done = 0; done < regs.cx;) {
+    const unsigned count = std::min(256u, regs.cx - done);
+    const std::span<uint8_t> block(bytes.data(), count * 3);
+    const auto first = static_cast<uint8_t>(regs.bx + done);
     if (write) {
-      dac.set_colour(index, {machine.memory().read8(table), machine.memory().read8(table.advanced(1)),
-                             machine.memory().read8(table.advanced(2))});
+      machine.memory().read_block(table, block);
+      dac.set_colours(first, block);
     } else {
-      const DacColour c = dac.colour(index);
-      machine.memory().write8(table, c.red);
-      machine.memory().write8(table.advanced(1), c.green);
-      machine.memory().write8(table.advanced(2), c.blue);
+      dac.get_colours(first, block);
+      machine.memory().write_block(table, block);
     }
-    table = table.advanced(3);
+    table = table.advanced(static_cast<uint16_t>(count * 3));
+    done += count;
   }
 }
 

@@ -1,6 +1,13 @@
 // Frame starts, scan-out of the shown page, and the beam position behind Input Status 1.
 #include "platform/display.h"
 
+#include <array>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace pc {
 
 uint64_t Display::catch_up(Nanoseconds now, std::vector<Frame>* pictures) {
@@ -28,13 +35,50 @@ uint8_t Display::input_status1(Nanoseconds now) const {
   return static_cast<uint8_t>((vertical_blank || horizontal_blank ? 0x01 : 0) | (retrace ? 0x08 : 0));
 }
 
+namespace {
+
+// One row of kLineBytes addresses in byte mode without a wrap: the four planes' bytes at each address become
+// four pixels side by side.
+void interleave_row(const uint8_t* const planes[4], uint16_t address, uint8_t* out) {
+  constexpr int kColumns = kLineBytes;
+  const uint8_t *p0 = planes[0] + address, *p1 = planes[1] + address, *p2 = planes[2] + address,
+                *p3 = planes[3] + address;
+#ifdef __SSE2__
+  static_assert(kColumns % 16 == 0);
+  for (int column = 0; column < kColumns; column += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + column));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + column));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p2 + column));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p3 + column));
+    const __m128i ab_low = _mm_unpacklo_epi8(a, b), ab_high = _mm_unpackhi_epi8(a, b);
+    const __m128i cd_low = _mm_unpacklo_epi8(c, d), cd_high = _mm_unpackhi_epi8(c, d);
+    __m128i* to = reinterpret_cast<__m128i*>(out + 4 * column);
+    _mm_storeu_si128(to + 0, _mm_unpacklo_epi16(ab_low, cd_low));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(ab_low, cd_low));
+    _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(ab_high, cd_high));
+    _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(ab_high, cd_high));
+  }
+#else
+  for (int column = 0; column < kColumns; ++column) {
+    out[4 * column + 0] = p0[column];
+    out[4 * column + 1] = p1[column];
+    out[4 * column + 2] = p2[column];
+    out[4 * column + 3] = p3[column];
+  }
+#endif
+}
+
+}  // namespace
+
 void Display::render(Frame& frame) const {
   frame.number = next_frame_ > 0 ? next_frame_ - 1 : 0;
   frame.time = frame_start(frame.number);
-  const auto& dac = vga_.dac().colours();
-  for (int i = 0; i < 256; ++i) {
-    frame.palette[i] = {dac_to_8bit(dac[i].red), dac_to_8bit(dac[i].green), dac_to_8bit(dac[i].blue)};
-  }
+  // Both tables are 768 bytes of red, green, blue in turn: the levels convert as one flat run.
+  static_assert(sizeof(vga_.dac().colours()) == sizeof(frame.palette) && sizeof(frame.palette) == 768);
+  std::array<uint8_t, 768> levels;
+  std::memcpy(levels.data(), vga_.dac().colours().data(), levels.size());
+  for (uint8_t& level : levels) level = dac_to_8bit(level);
+  std::memcpy(frame.palette.data(), levels.data(), levels.size());
   frame.graphics = graphics_;
   if (!graphics_) {
     frame.pixels.fill(0);
@@ -42,17 +86,18 @@ void Display::render(Frame& frame) const {
     return;
   }
   const Crtc& crtc = vga_.crtc();
-  const uint8_t* planes[4] = {vga_.plane(0).data(), vga_.plane(1).data(), vga_.plane(2).data(),
-                              vga_.plane(3).data()};
+  const uint8_t* const planes[4] = {vga_.plane(0).data(), vga_.plane(1).data(), vga_.plane(2).data(),
+                                    vga_.plane(3).data()};
   uint8_t* out = frame.pixels.data();
-  for (int y = 0; y < Frame::kHeight; ++y) {
+  for (int y = 0; y < Frame::kHeight; ++y, out += Frame::kWidth) {
     const uint16_t row = static_cast<uint16_t>(latched_start_ + y * kLineBytes);
+    if (crtc.byte_addressing() && row + kLineBytes <= Vga::kPlaneSize) {
+      interleave_row(planes, row, out);  // the row in one piece
+      continue;
+    }
     for (int column = 0; column < kLineBytes; ++column) {
       const uint16_t address = crtc.memory_address(static_cast<uint16_t>(row + column));
-      *out++ = planes[0][address];
-      *out++ = planes[1][address];
-      *out++ = planes[2][address];
-      *out++ = planes[3][address];
+      for (int p = 0; p < 4; ++p) out[4 * column + p] = planes[p][address];
     }
   }
 }

@@ -156,14 +156,11 @@ void Dos::open(Registers& regs) {
   if (!slot) return;
   const auto directory = drive_.open_directory(slot->target.directory);
   if (!directory) return fail(regs, kPathNotFound);
-  const auto entry = drive_.find(*directory, slot->name);
-  if (!entry) return fail(regs, kFileNotFound);
-  if (entry->is_directory()) return fail(regs, kAccessDenied);
-  if ((entry->attribute & attr::kReadOnly) && access != Access::kRead) return fail(regs, kAccessDenied);
   struct stat info {};
-  OpenedFile opened = drive_.open_file(*directory, *entry, host_flags(access), info);
-  if (opened.error) return fail(regs, from_errno(opened.error));
-  // The file may have changed between its description and its opening: what was opened decides.
+  OpenedFile opened = drive_.open_named(*directory, slot->name, host_flags(access), info);
+  if (opened.error == ENOENT) return fail(regs, kFileNotFound);
+  if (opened.error) return fail(regs, from_errno(opened.error));  // a directory among them: access denied
+  // A read-only file opens for reading only, whatever the host would let this process do.
   if ((info.st_mode & S_IWUSR) == 0 && access != Access::kRead) return fail(regs, kAccessDenied);
   handles_.install(slot->handle, OpenFile{Device::kFile, access, std::move(opened.fd)});
   regs.ax = slot->handle;

@@ -255,24 +255,44 @@ std::optional<DirEntry> DosDrive::find(const HostDirectory& directory, const Nam
   return std::nullopt;
 }
 
-OpenedFile DosDrive::open_file(const HostDirectory& directory, const DirEntry& entry, int flags,
-                               struct stat& info) const {
+OpenedFile DosDrive::open_host_name(const HostDirectory& directory, const std::string& host_name, int flags,
+                                    struct stat& info) const {
   flags = (flags & ~O_CREAT) | kFileFlags;
-  int fd = ::openat(directory.fd, entry.host_name.c_str(), flags);
+  int fd = ::openat(directory.fd, host_name.c_str(), flags);
   if (fd < 0 && errno == ELOOP) {
     int links_left = kLinksFollowed;
-    const auto target = resolve_link(directory, entry.host_name, links_left);
+    const auto target = resolve_link(directory, host_name, links_left);
     if (!target) return {HostFd(), ENOENT};
     fd = ::openat(target->parent_fd(directory), target->name.c_str(), flags);
   }
-  if (fd < 0) return {HostFd(), errno == ELOOP ? ENOENT : errno};
+  // A link out of the drive, or a device or pipe that will not open as a file: nothing DOS can see.
+  if (fd < 0) return {HostFd(), (errno == ELOOP || errno == ENXIO || errno == ENODEV) ? ENOENT : errno};
   HostFd opened(fd);
   if (::fstat(fd, &info) != 0) return {HostFd(), errno};
   if (S_ISDIR(info.st_mode)) return {HostFd(), EISDIR};
   if (!S_ISREG(info.st_mode)) return {HostFd(), ENOENT};
-  // Reads and writes wait as usual once the file is known to be a file.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file's reads and writes.
   return {std::move(opened), 0};
+}
+
+OpenedFile DosDrive::open_file(const HostDirectory& directory, const DirEntry& entry, int flags,
+                               struct stat& info) const {
+  return open_host_name(directory, entry.host_name, flags, info);
+}
+
+// A directory counts before the scan: a listing keeps the exact spelling whatever its kind, so what
+// stands under it decides, and only an entry DOS cannot see there (a pipe, a link out) sends the open
+// on to the other spellings.
+OpenedFile DosDrive::open_named(const HostDirectory& directory, const NameTemplate& name, int flags,
+                                struct stat& info) const {
+  const std::string exact = template_text(name);
+  OpenedFile opened = open_host_name(directory, exact, flags, info);
+  if (opened.error != ENOENT) return opened;
+  if (const auto entry = find(directory, name)) {
+    if (entry->is_directory()) return {HostFd(), EISDIR};
+    return open_file(directory, *entry, flags, info);
+  }
+  return {HostFd(), ENOENT};
 }
 
 OpenedFile DosDrive::create_file(const HostDirectory& directory, const NameTemplate& name) const {

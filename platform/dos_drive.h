@@ -95,6 +95,9 @@ class DosDrive {
   // Opens a file entry that find gave (flags as for open(2), O_CREAT excluded): only a regular file
   // inside the drive opens, with what fstat says of it in info.
   OpenedFile open_file(const HostDirectory& directory, const DirEntry& entry, int flags, struct stat& info) const;
+  // Opens the file that carries a DOS name, as find would pick it, with one open of the exact spelling
+  // when the host has it; ENOENT when no file carries the name, EISDIR for a directory.
+  OpenedFile open_named(const HostDirectory& directory, const NameTemplate& name, int flags, struct stat& info) const;
   // Creates a new file under the DOS name; an entry of that name of any kind, even one DOS cannot see,
   // refuses it.
   OpenedFile create_file(const HostDirectory& directory, const NameTemplate& name) const;
@@ -120,6 +123,8 @@ class DosDrive {
   std::optional<Resolved> resolve_link(const HostDirectory& from, const std::string& host_name, int& links_left) const;
   std::optional<HostDirectory> walk_real(std::vector<std::string> real, int& links_left) const;
   std::optional<DirEntry> describe(const HostDirectory& directory, const std::string& host_name) const;
+  OpenedFile open_host_name(const HostDirectory& directory, const std::string& host_name, int flags,
+                            struct stat& info) const;
   std::vector<std::string> host_names(const HostDirectory& directory) const;
   // One step of a walk: ".", "..", or a subdirectory; false when it fails.
   bool step(DosDirectory& directory, std::string_view component) const;

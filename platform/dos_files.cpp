@@ -81,9 +81,9 @@ bool HandleTable::holds(const OpenFile& file, size_t count) const {
   const ReadAhead& ahead = file.ahead;
   if (ahead.generation != generation_ || file.position < ahead.start) return false;
   const size_t from = file.position - ahead.start;
-  if (from > ahead.bytes.size()) return false;
-  const bool at_end_of_file = ahead.bytes.size() < kReadAheadBytes;
-  return from + count <= ahead.bytes.size() || at_end_of_file;
+  if (from > ahead.size) return false;
+  const bool at_end_of_file = ahead.size < kReadAheadBytes;
+  return from + count <= ahead.size || at_end_of_file;
 }
 
 Transfer HandleTable::read(OpenFile& file, std::span<uint8_t> out) {
@@ -96,16 +96,16 @@ Transfer HandleTable::read(OpenFile& file, std::span<uint8_t> out) {
   }
   if (!holds(file, out.size())) {
     ReadAhead& ahead = file.ahead;
-    ahead.bytes.resize(kReadAheadBytes);
-    const Transfer filled = read_host(file, file.position, ahead.bytes);
+    if (!ahead.storage) ahead.storage = std::make_unique_for_overwrite<uint8_t[]>(kReadAheadBytes);
+    const Transfer filled = read_host(file, file.position, {ahead.storage.get(), kReadAheadBytes});
     ahead.generation = filled.error ? 0 : generation_;
-    ahead.bytes.resize(filled.count);
+    ahead.size = filled.count;
     ahead.start = file.position;
     if (filled.error) return filled;
   }
   const size_t from = file.position - file.ahead.start;
-  const size_t count = std::min(out.size(), file.ahead.bytes.size() - from);
-  std::copy_n(file.ahead.bytes.begin() + static_cast<std::ptrdiff_t>(from), count, out.begin());
+  const size_t count = std::min<size_t>(out.size(), file.ahead.size - from);
+  std::copy_n(file.ahead.storage.get() + from, count, out.begin());
   file.position += static_cast<uint32_t>(count);
   return {static_cast<uint16_t>(count), 0};
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -34,7 +35,8 @@ class HostFd {
 // Bytes of a file read from the host ahead of the file pointer, so that a program reading a byte at a
 // time makes one host read per block. They hold only while no handle has written since they were read.
 struct ReadAhead {
-  std::vector<uint8_t> bytes;
+  std::unique_ptr<uint8_t[]> storage;  // HandleTable::kReadAheadBytes, taken at the first read, never cleared
+  uint32_t size = 0;                   // the bytes held, from start on
   uint32_t start = 0;
   uint64_t generation = 0;  // 0: nothing held
 };
@@ -70,7 +72,8 @@ class HandleTable {
   OpenFile* get(uint16_t handle);
   bool close(uint16_t handle);
 
-  static constexpr size_t kReadAheadBytes = 4096;
+  // Large enough that a frame file or a palette comes in with one host read.
+  static constexpr size_t kReadAheadBytes = 16384;
 
   // Reads into out at the file pointer and moves it on; device input has nothing to give.
   Transfer read(OpenFile& file, std::span<uint8_t> out);

@@ -27,6 +27,8 @@ class Crtc {
   uint8_t underline_location() const { return underline_location_; }
   uint8_t mode_control() const { return mode_control_; }
   // Plane byte address that the scan-out counter value names, after doubleword, word or byte addressing.
+  // True when every counter value is its own address (byte mode, no doubleword addressing).
+  bool byte_addressing() const { return (underline_location_ & 0x40) == 0 && (mode_control_ & 0x40) != 0; }
   uint16_t memory_address(uint16_t counter) const {
     if (underline_location_ & 0x40) return static_cast<uint16_t>(counter << 2);
     if (mode_control_ & 0x40) return counter;

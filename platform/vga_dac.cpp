@@ -31,4 +31,19 @@ void Dac::set_colour(uint8_t index, DacColour colour) {
                      static_cast<uint8_t>(colour.blue & 0x3F)};
 }
 
+void Dac::set_colours(uint8_t first, std::span<const uint8_t> components) {
+  for (size_t i = 0; i + 2 < components.size(); i += 3, ++first) {
+    colours_[first] = {static_cast<uint8_t>(components[i] & 0x3F), static_cast<uint8_t>(components[i + 1] & 0x3F),
+                       static_cast<uint8_t>(components[i + 2] & 0x3F)};
+  }
+}
+
+void Dac::get_colours(uint8_t first, std::span<uint8_t> components) const {
+  for (size_t i = 0; i + 2 < components.size(); i += 3, ++first) {
+    components[i] = colours_[first].red;
+    components[i + 1] = colours_[first].green;
+    components[i + 2] = colours_[first].blue;
+  }
+}
+
 }  // namespace pc

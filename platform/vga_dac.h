@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace pc {
 
@@ -27,6 +28,9 @@ class Dac {
   const std::array<DacColour, 256>& colours() const { return colours_; }
   DacColour colour(uint8_t index) const { return colours_[index]; }
   void set_colour(uint8_t index, DacColour colour);
+  // Consecutive colours from first on as red, green, blue bytes, the index wrapping from 255 to 0.
+  void set_colours(uint8_t first, std::span<const uint8_t> components);
+  void get_colours(uint8_t first, std::span<uint8_t> components) const;
 
  private:
   std::array<DacColour, 256> colours_{};

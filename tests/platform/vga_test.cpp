@@ -113,3 +113,44 @@ TEST(Vga, ModeSetFailsCleanlyWithoutModeThirteen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shown picture, pixel by pixel, from the scan-out addressing: pixel x of line y comes from plane
+// x mod 4 at the address the CRTC makes of the counter value start + 80 y + x / 4.
+TEST_F(ModeThirteen, RenderFollowsTheScanOutAddressingInEveryMode) {
+  uint32_t seed = 1;
+  for (unsigned p = 0; p < 4; ++p) {
+    for (uint8_t& byte : m.vga().plane(p)) byte = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  }
+  struct Case {
+    const char* name;
+    uint8_t underline, mode_control;
+    uint16_t start;
+  } cases[] = {{"byte mode", 0x00, 0xE3, 0x0000},     {"byte mode, odd start", 0x00, 0xE3, 0x1F43},
+               {"byte mode, wrapping", 0x00, 0xE3, 0xFFC5}, {"word mode", 0x00, 0xA3, 0x0100},
+               {"doubleword mode", 0x40, 0xA3, 0x0000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::Crtc& registers = m.vga().crtc();
+    for (auto [index, value] : {std::pair<uint8_t, uint8_t>{0x14, c.underline}, {0x17, c.mode_control},
+                                {0x0C, static_cast<uint8_t>(c.start >> 8)}, {0x0D, static_cast<uint8_t>(c.start & 0xFF)}}) {
+      registers.select(index);
+      registers.write(value);
+    }
+    m.display().catch_up(m.display().next_frame_time(), nullptr);  // the next frame latches the start
+    pc::Frame picture;
+    m.display().render(picture);
+    const pc::Crtc& crtc = m.vga().crtc();
+    int wrong = 0;
+    for (int y = 0; y < pc::Frame::kHeight; ++y) {
+      for (int x = 0; x < pc::Frame::kWidth; ++x) {
+        const uint16_t address = crtc.memory_address(static_cast<uint16_t>(c.start + y * 80 + x / 4));
+        wrong += picture.pixels[y * pc::Frame::kWidth + x] != m.vga().plane(x & 3)[address];
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+}  // namespace
