@@ -96,7 +96,7 @@ Transfer HandleTable::read(OpenFile& file, std::span<uint8_t> out) {
   }
   if (!holds(file, out.size())) {
     ReadAhead& ahead = file.ahead;
-    if (!ahead.storage) ahead.storage = std::make_unique_for_overwrite<uint8_t[]>(kReadAheadBytes);
+    if (!ahead.storage) ahead.storage = std::unique_ptr<uint8_t[]>(new uint8_t[kReadAheadBytes]);
     const Transfer filled = read_host(file, file.position, {ahead.storage.get(), kReadAheadBytes});
     ahead.generation = filled.error ? 0 : generation_;
     ahead.size = filled.count;
