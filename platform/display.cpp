@@ -91,7 +91,7 @@ void Display::render(Frame& frame) const {
   uint8_t* out = frame.pixels.data();
   for (int y = 0; y < Frame::kHeight; ++y, out += Frame::kWidth) {
     const uint16_t row = static_cast<uint16_t>(latched_start_ + y * kLineBytes);
-    if (crtc.byte_addressing() && row + kLineBytes <= Vga::kPlaneSize) {
+    if (crtc.byte_addressing() && uint32_t{row} + kLineBytes <= Vga::kPlaneSize) {
       interleave_row(planes, row, out);  // the row in one piece
       continue;
     }
