@@ -9,7 +9,7 @@
 #include "library/program.h"
 #include "text/txt.h"
 #include "text/utf8_to_johab.h"
-#include "video/frame_file.h"
+#include "library/frame_file.h"
 #include "video/scr.h"
 #include "video/spr.h"
 

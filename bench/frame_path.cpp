@@ -14,7 +14,7 @@
 #include "host/session_host.h"
 #include "library/program.h"
 #include "services/screen_file.h"
-#include "video/frame_file.h"
+#include "library/frame_file.h"
 #include "video/scr.h"
 
 namespace bench {
