@@ -391,10 +391,10 @@ INITIAL_SETS = [
 # Final sets: (single box, cluster box). Under ㅗ ㅛ ㅜ ㅠ ㅡ the final sits a row lower, where
 # the vowel leaves the bottom row free.
 FINAL_SETS = [
-    ((4, 10, 12, 14), (3, 10, 13, 14)),   # 0: under ㅏ ㅑ ㅘ
+    ((4, 10, 12, 14), (3, 10, 14, 14)),   # 0: under ㅏ ㅑ ㅘ
     ((5, 10, 13, 14), (4, 10, 14, 14)),   # 1: under ㅓ ㅣ and the like
     ((5, 10, 13, 14), (4, 10, 14, 14)),   # 2: under ㅐ ㅒ ㅙ
-    ((3, 11, 11, 15), (2, 11, 12, 15)),   # 3: under ㅗ ㅛ ㅜ ㅠ ㅡ
+    ((3, 11, 11, 15), (2, 11, 13, 15)),   # 3: under ㅗ ㅛ ㅜ ㅠ ㅡ
 ]
 
 
