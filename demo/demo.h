@@ -12,7 +12,7 @@
 
 namespace demo {
 
-// The driver's memory, from the far heap, and its own data in the data segment.
+// The driver's blocks from the far heap.
 struct Buffers {
   pc::FarBuffer palette0, palette1, sprite_data, sprite_table;
 };
@@ -47,9 +47,11 @@ class Demo {
   void stop(std::string_view message);
   void bell();
   void end_program();
-  // File names and title lines are the program's own strings: each becomes one TextArg in its data segment.
-  pc::FarBuffer text(std::string_view bytes);
-  pc::FarBuffer file_name(std::string_view name);
+  // File names and title lines are the program's own strings: each becomes one TextArg in its data
+  // segment, made on first use; this is its address.
+  pc::FarBuffer text_arg(std::string_view bytes);
+  // The TextArg of a file name, with the zero byte that DOS needs after it.
+  pc::FarBuffer name_arg(std::string_view name);
 
   void play_poong();
   void walk_right();

@@ -30,7 +30,6 @@ class Dos {
   // One service call by register convention; failures set the carry flag with the DOS error code in AX.
   void call(Registers& regs);
 
-  const std::filesystem::path& drive_c() const { return drive_.root(); }
 
  private:
   // Console bytes to the host; the bell sounds the speaker instead.

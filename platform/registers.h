@@ -11,7 +11,6 @@ struct Registers {
 
   uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
   uint8_t al() const { return static_cast<uint8_t>(ax & 0xFF); }
-  uint8_t bh() const { return static_cast<uint8_t>(bx >> 8); }
   uint8_t bl() const { return static_cast<uint8_t>(bx & 0xFF); }
   uint8_t ch() const { return static_cast<uint8_t>(cx >> 8); }
   uint8_t cl() const { return static_cast<uint8_t>(cx & 0xFF); }

@@ -13,7 +13,6 @@ namespace lib {
 
 namespace {
 
-
 struct Cursor {
   uint16_t source;   // offset of the next byte read, in the source's segment
   uint16_t address;  // byte address of the next pixel, in its plane
