@@ -13,7 +13,18 @@
 
 namespace {
 
+// The answer to --check-window, for scripts that choose between the window and a headless run.
+int check_window() {
+  if (const std::optional<std::string> reason = host::window_unavailable()) {
+    std::cout << "No window can open here: " << *reason << ".\n";
+    return 1;
+  }
+  std::cout << "A window can open here.\n";
+  return 0;
+}
+
 int run(const host::Options& options) {
+  if (options.check_window) return check_window();
   if (const auto warning = host::missing_data_warning(options.dir, KORVATH_SAMPLE_DATA)) {
     std::cerr << "korvath-demo: " << *warning << "\n";
   }

@@ -86,6 +86,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       ->type_name("N")
       ->check(support::whole_number(0, 1000));
   app.add_flag("--mute", o.mute, "no beep");
+  app.add_flag("--check-window", o.check_window,
+               "say whether a window can open here, and why not, without running the demo: status 0 when it "
+               "can, 1 when it cannot");
   app.footer(kKeyScriptHelp);
   if (!line.parse(args, out)) return std::nullopt;
   o.scaling = *scaling_named(scaling);

@@ -22,6 +22,7 @@ struct Options {
   bool fullscreen = false;
   int fps = 10;                   // flipped pages a second; 0: as fast as the display allows
   bool mute = false;
+  bool check_window = false;      // only say whether a window can open here
 };
 
 // Reads the arguments after the program name. Returns nothing when --help or --version was asked for

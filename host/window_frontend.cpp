@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -404,15 +405,35 @@ void WindowFrontend::update_title() {
   }
 }
 
-std::unique_ptr<Frontend> open_window(const Options& options) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+namespace {
+
+// Starts SDL's video on a display someone can see; the reason when there is none.
+std::optional<std::string> start_video() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("no display answers (") + SDL_GetError() + ")";
   // SDL falls back on drivers that show nothing to anyone; a run that no one can see is a headless one.
-  const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+      const char* display = std::getenv(variable);
+      if (display && *display) return std::string("the display ") + display + " does not answer";
+    }
+    return "SDL found only its " + driver + " video driver, which shows nothing on a screen";
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> window_unavailable() {
+  std::optional<std::string> reason = start_video();
+  if (!reason) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return reason;
+}
+
+std::unique_ptr<Frontend> open_window(const Options& options) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (start_video()) return nullptr;
   int scale = 1;
   if (options.scale) {
     scale = *options.scale;

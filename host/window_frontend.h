@@ -97,4 +97,8 @@ class WindowFrontend final : public Frontend {
 // The window for a run, or nullptr when no display can be opened.
 std::unique_ptr<Frontend> open_window(const Options& options);
 
+// Why no window could open here (no display answers, or SDL found only a driver that shows nothing to
+// anyone), or nothing when one can. Opens no window.
+std::optional<std::string> window_unavailable();
+
 }  // namespace host

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Runs the demo: in a window when a display is there, otherwise a headless tour of every move,
-# recorded as an animated GIF.
+# Runs the demo: in a window when a display answers, otherwise a headless tour of every move,
+# recorded as an animated GIF, saying why there is no window.
 set -euo pipefail
+# Usage: demo.sh [BUILD [OUT]]: the build folder (default build), and where the tour goes (default BUILD).
 build=${1:-build}
+out=${2:-$build}
 demo="$build/host/korvath-demo"
 data="$build/data"
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  reason="No display is set (DISPLAY and WAYLAND_DISPLAY are empty)."
+elif reason=$("$demo" --check-window); then
   echo "Opening the demo in a window: digits play moves, Q ends, F12 saves a screenshot."
   exec "$demo" --dir "$data"
 fi
 # A tour: walk right, every kick and punch, the projectile (twice, the second time with its trail
 # after the low punch's odd frame count), walk back, and end.
 keys="66973821558444q"
-echo "No display found: playing a headless tour of every move (keys $keys)."
-"$demo" --headless --dir "$data" --keys "$keys" --record "$build/tour.gif" \
-  --trace "$build/tour.jsonl" --screenshot "$build/tour.png"
-echo "The tour is recorded in $build/tour.gif (trace: $build/tour.jsonl, last picture: $build/tour.png)."
+echo "$reason"
+echo "Playing a headless tour of every move instead (keys $keys)."
+"$demo" --headless --dir "$data" --keys "$keys" --record "$out/tour.gif" \
+  --trace "$out/tour.jsonl" --screenshot "$out/tour.png"
+echo "The tour is recorded in $out/tour.gif (trace: $out/tour.jsonl, last picture: $out/tour.png)."

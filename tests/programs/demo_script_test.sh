@@ -1,0 +1,16 @@
+#!/bin/sh
+# make demo's script where a display is named but no server answers it: no window, the reason said,
+# and the headless tour recorded instead.
+set -eu
+build=$1
+script=$2
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+display=4711
+while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+said=$(env -u WAYLAND_DISPLAY DISPLAY=":$display" "$script" "$build" "$out")
+echo "$said"
+echo "$said" | grep -q "^No window can open here: the display :$display does not answer\.$"
+echo "$said" | grep -q "^Playing a headless tour of every move instead"
+test -s "$out/tour.gif" && test -s "$out/tour.jsonl" && test -s "$out/tour.png"
+grep -q '"event":"end","status":0' "$out/tour.jsonl"
