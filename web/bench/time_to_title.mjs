@@ -24,8 +24,8 @@ const session = await startBrowser(process.env.CHROMIUM || 'chromium');
 const [pageServer, emptyServer] = await Promise.all([serve(pageDir), serve(emptyDir)]);
 const { page } = session;
 await page.send('Page.enable');
-await page.send('Network.enable');
-await page.send('Network.setCacheDisabled', { cacheDisabled: true });
+// The server sends every file with no-store, so each load downloads everything; the Network domain
+// stays off, as its bookkeeping slows loading down.
 
 const evaluate = async (expression) =>
   (await page.send('Runtime.evaluate', { expression, returnByValue: true })).result.value;
