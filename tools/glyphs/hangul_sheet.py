@@ -33,7 +33,11 @@ def main(argv):
         return 1
     lines = ["".join(syllables[k:k + PER_LINE]) for k in range(0, len(syllables), PER_LINE)]
     txtpreview, out = argv
-    return subprocess.run([txtpreview, "--scale", str(SCALE), "\n".join(lines), out]).returncode
+    try:
+        return subprocess.run([txtpreview, "--scale", str(SCALE), "\n".join(lines), out]).returncode
+    except OSError as error:
+        print(f"hangul_sheet.py: cannot run {txtpreview}: {error.strerror}", file=sys.stderr)
+        return 1
 
 
 if __name__ == "__main__":
