@@ -1,6 +1,7 @@
 // What the fuzz targets share: a temporary host directory for the whole fuzzing run, files written
 // into it, and the checks that a routine changed nothing but the pixels or bytes it may change.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -67,9 +68,17 @@ inline PlaneCopy copy_planes(lib::Program& prog) {
   return copy;
 }
 
+// `bytes` of PC memory from `from` on, read a segment's 64 KiB at a time (a block that crosses a segment
+// would be read byte by byte).
 inline std::vector<uint8_t> copy_memory(lib::Program& prog, pc::FarBuffer from, uint32_t bytes) {
   std::vector<uint8_t> copy(bytes);
-  prog.machine.memory().read_block(from, copy);
+  for (uint32_t done = 0; done < bytes;) {
+    const uint32_t at = from.linear() + done;
+    const pc::FarBuffer chunk{static_cast<uint16_t>(at >> 4), static_cast<uint16_t>(at & 0xF)};
+    const uint32_t count = std::min<uint32_t>(bytes - done, 0x10000u - chunk.offset);
+    prog.machine.memory().read_block(chunk, std::span(copy).subspan(done, count));
+    done += count;
+  }
   return copy;
 }
 
