@@ -38,28 +38,25 @@ void walk_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Visit visit) {
   line.sy = y2 < y1 ? -1 : 1;
   line.dy = y2 < y1 ? sub16(y1, y2) : sub16(y2, y1);
   int16_t x = x1, y = y1;
+  // Steps along the longer axis, the other following by the error term; `major` and `minor` are x and y
+  // or y and x.
+  const auto walk = [&](int16_t& major, int16_t& minor, int16_t major_step, int16_t minor_step, int16_t major_delta,
+                        int16_t minor_delta, int16_t major_end) {
+    int16_t e = sub16(0, major_delta);
+    do {
+      major = add16(major, major_step);
+      e = add16(e, mul16(2, minor_delta));
+      if (e >= 0) {
+        minor = add16(minor, minor_step);
+        e = sub16(e, mul16(2, major_delta));
+      }
+      visit(x, y);
+    } while (major != major_end);
+  };
   if (line.dx > line.dy) {
-    int16_t e = sub16(0, line.dx);
-    do {
-      x = add16(x, line.sx);
-      e = add16(e, mul16(2, line.dy));
-      if (e >= 0) {
-        y = add16(y, line.sy);
-        e = sub16(e, mul16(2, line.dx));
-      }
-      visit(x, y);
-    } while (x != x2);
+    walk(x, y, line.sx, line.sy, line.dx, line.dy, x2);
   } else if (line.dx != 0 || line.dy != 0) {
-    int16_t e = sub16(0, line.dy);
-    do {
-      y = add16(y, line.sy);
-      e = add16(e, mul16(2, line.dx));
-      if (e >= 0) {
-        x = add16(x, line.sx);
-        e = sub16(e, mul16(2, line.dy));
-      }
-      visit(x, y);
-    } while (y != y2);
+    walk(y, x, line.sy, line.sx, line.dy, line.dx, y2);
   }
 }
 

@@ -49,26 +49,32 @@ struct Limb {
   Vec2 root, middle, end;
 };
 
-Limb leg_joints(const Frame& f, Vec2 hip, const LegPose& leg, const std::optional<Vec2>& ankle,
-                Vec2 pelvis) {
-  if (ankle) {
-    const Vec2 target = pelvis + f.flip(*ankle);
-    const Vec2 knee = reach(f, hip, target, kThigh, kShin, Bend::Forward);
-    return {hip, knee, knee + f.dir(f.angle_of(target - knee)) * kShin};
+// A two-bone limb's bones: their lengths, the way its middle joint bends, and their angles when the
+// limb swings free.
+struct Bones {
+  double first_length, second_length;
+  Bend bend;
+  double first_angle, second_angle;
+};
+
+// The joints of a limb from `root`: reaching for `end` (from the pelvis) when the pose places it, or
+// at the bones' own angles.
+Limb limb_joints(const Frame& f, Vec2 root, const Bones& bones, const std::optional<Vec2>& end, Vec2 pelvis) {
+  if (end) {
+    const Vec2 target = pelvis + f.flip(*end);
+    const Vec2 middle = reach(f, root, target, bones.first_length, bones.second_length, bones.bend);
+    return {root, middle, middle + f.dir(f.angle_of(target - middle)) * bones.second_length};
   }
-  const Vec2 knee = hip + f.dir(leg.thigh) * kThigh;
-  return {hip, knee, knee + f.dir(leg.shin) * kShin};
+  const Vec2 middle = root + f.dir(bones.first_angle) * bones.first_length;
+  return {root, middle, middle + f.dir(bones.second_angle) * bones.second_length};
 }
 
-Limb arm_joints(const Frame& f, Vec2 shoulder, const ArmPose& arm, const std::optional<Vec2>& hand,
-                Vec2 pelvis) {
-  if (hand) {
-    const Vec2 target = pelvis + f.flip(*hand);
-    const Vec2 elbow = reach(f, shoulder, target, kUpperArm, kForearm, Bend::Down);
-    return {shoulder, elbow, elbow + f.dir(f.angle_of(target - elbow)) * kForearm};
-  }
-  const Vec2 elbow = shoulder + f.dir(arm.upper) * kUpperArm;
-  return {shoulder, elbow, elbow + f.dir(arm.fore) * kForearm};
+Limb leg_joints(const Frame& f, Vec2 hip, const LegPose& leg, const std::optional<Vec2>& ankle, Vec2 pelvis) {
+  return limb_joints(f, hip, {kThigh, kShin, Bend::Forward, leg.thigh, leg.shin}, ankle, pelvis);
+}
+
+Limb arm_joints(const Frame& f, Vec2 shoulder, const ArmPose& arm, const std::optional<Vec2>& hand, Vec2 pelvis) {
+  return limb_joints(f, shoulder, {kUpperArm, kForearm, Bend::Down, arm.upper, arm.fore}, hand, pelvis);
 }
 
 Vec2 unit(Vec2 v) {
