@@ -10,8 +10,8 @@ data="$build/data"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   reason="No display is set (DISPLAY and WAYLAND_DISPLAY are empty)."
 elif reason=$("$demo" --check-window); then
-  echo "Opening the demo in a window: digits play moves, Q ends, F12 saves a screenshot."
-  exec "$demo" --dir "$data"
+  echo "Opening the demo in a window: digits play moves, Q ends, F12 saves a screenshot into $build."
+  exec "$demo" --dir "$data" --shot-dir "$build"
 fi
 # A tour: walk right, every kick and punch, the projectile (twice, the second time with its trail
 # after the low punch's odd frame count), walk back, and end.
