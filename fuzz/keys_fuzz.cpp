@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);
   std::vector<uint16_t> keys;
   try {
-    keys = host::parse_key_script(script);
+    keys = host::key_script_keystrokes(script);
   } catch (const korvath::Error&) {
     return 0;
   }

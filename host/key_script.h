@@ -1,12 +1,55 @@
-// The key script of a headless run: one character a key, braces naming the extended keys.
+// The key script of a headless run: one character a key, braces naming the extended keys, and two
+// marks of time. A key is typed when the program finds its keyboard empty, so no key of the script is
+// ever lost; {wait N} lets N PC frames (70 a second) pass before the script goes on, and the keys
+// between {burst} and {/burst} are typed all at once, at the host's first turn after the script gets
+// there, as a user hammering the keys while a move plays would type them: the BIOS buffer takes 15, and
+// the keyboard drops each key after that with its beep.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/host_seam.h"
+#include "platform/machine.h"
+
 namespace host {
 
-// Keystrokes as the BIOS buffer holds them. Throws korvath::Error naming a bad {Key}.
-std::vector<uint16_t> parse_key_script(std::string_view script);
+struct KeyStep {
+  enum class Kind { kKey, kWait, kBurst };
+  Kind kind = Kind::kKey;
+  std::vector<uint16_t> keys;  // kKey: one keystroke; kBurst: any number
+  uint32_t frames = 0;         // kWait
+};
+
+using KeyScript = std::vector<KeyStep>;
+
+// Throws korvath::Error naming what is wrong: an unknown {Key}, an unclosed brace, a bad {wait N}, a
+// burst that is not closed or holds a wait or another burst.
+KeyScript parse_key_script(std::string_view script);
+
+// The keystrokes of a script without its marks of time, as the BIOS buffer holds them, for typing at
+// once. Throws korvath::Error for a bad script, and for one with a {wait}, which cannot be typed at once.
+std::vector<uint16_t> key_script_keystrokes(std::string_view script);
+
+// Plays a key script at the machine's turns. The script starts when the program first reads its
+// keyboard, so a leading {wait N} holds what the program shows then for N frames.
+class ScriptedTyping {
+ public:
+  explicit ScriptedTyping(KeyScript script) : script_(std::move(script)) {}
+
+  // Types what is due at this turn; asks the machine to let time pass while the program waits for a
+  // key and the script waits for time.
+  void take_turn(pc::Machine& machine, pc::HostTurn& turn);
+  // Every step has been done: the program has all the keys it will get.
+  bool finished() const { return next_ >= script_.size(); }
+
+ private:
+  KeyScript script_;
+  size_t next_ = 0;
+  bool started_ = false;
+  std::optional<pc::Nanoseconds> wait_until_;  // the end of the wait in progress
+};
 
 }  // namespace host

@@ -21,8 +21,14 @@ constexpr const char* kSummary =
 
 constexpr const char* kKeyScriptHelp =
     "Key scripts (--keys): one character a key; {Left} {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn}\n"
-    "{Ins} {Del} {F1}..{F10} name the extended keys and {{ types a brace. Each key is typed when the\n"
-    "program finds its keyboard empty; the run ends when they are used up and the program waits for more.";
+    "{Ins} {Del} {F1}..{F10} name the extended keys and {{ types a brace. The script starts when the\n"
+    "program first reads its keyboard; each key is typed when the program finds its keyboard empty, and\n"
+    "the run ends when they are used up and the program waits for more.\n"
+    "  {wait N}             let N PC frames (70 a second) pass before going on: {wait 140}6 holds the\n"
+    "                       title two seconds, then walks\n"
+    "  {burst}KEYS{/burst}  type KEYS all at once, as a player hammering keys while a move plays: the\n"
+    "                       buffer keeps 15, and the keyboard beeps for each key after that and drops it\n"
+    "Example: 1{wait 5}{burst}33333333333333333333{/burst} types 20 low kicks during a low punch.";
 
 // A key script is checked as the command line is read, so that a bad one is a usage error.
 CLI::Validator key_script() {

@@ -68,7 +68,7 @@ void Runner::let_last_picture_show() {
 }
 
 void Runner::type_keys(std::string_view script) {
-  for (const uint16_t keystroke : parse_key_script(script)) machine().type_key(keystroke);
+  for (const uint16_t keystroke : key_script_keystrokes(script)) machine().type_key(keystroke);
 }
 
 void Runner::write_screenshot(const std::filesystem::path& png) const {

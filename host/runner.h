@@ -21,7 +21,8 @@ struct RunSettings {
   std::filesystem::path drive_c;
   // The window from open_window() (the window library); none: a headless run on virtual time.
   std::unique_ptr<Frontend> window;
-  // A key script (see parse_key_script) typed one key each time the program finds its buffer empty.
+  // A key script (see host/key_script.h): a key typed each time the program finds its buffer empty,
+  // waits of PC frames and bursts typed at once.
   // A headless run ends when it is used up and the program waits for a key.
   std::string keys;
   // At most this many page changes reach the screen a second; 0: as fast as the display allows.

@@ -9,8 +9,8 @@ namespace {
 constexpr pc::Nanoseconds kWindowIdleWait = 2'000'000;
 }
 
-SessionHost::SessionHost(Frontend* frontend, std::vector<uint16_t> script, const std::string& trace_path)
-    : frontend_(frontend), script_(std::move(script)), trace_(trace_path) {}
+SessionHost::SessionHost(Frontend* frontend, KeyScript script, const std::string& trace_path)
+    : frontend_(frontend), typing_(std::move(script)), trace_(trace_path) {}
 
 void SessionHost::attach(pc::Machine& machine, bool keep_last_picture) {
   machine.set_host(this);
@@ -28,13 +28,13 @@ void SessionHost::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
   put(std::cout, turn.console);
   put(std::cerr, turn.errors);
   for (int i = 0; i < turn.beeps; ++i) {
-    trace_.bell();
+    trace_.bell(i < turn.beeps - turn.keyboard_beeps ? BellSource::kProgram : BellSource::kKeyboard);
     if (frontend_) frontend_->beep();
   }
   for (const pc::Frame& picture : turn.pictures)
     for (auto& listener : listeners_) listener(picture);
   if (!frontend_) {
-    if (turn.reason == pc::WaitReason::kKeyboard) type_from_script(machine);
+    type_from_script(machine, turn);
     return;
   }
   if (turn.frames_started > 0) frontend_->show(machine.picture());
@@ -42,11 +42,10 @@ void SessionHost::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
   if (turn.reason == pc::WaitReason::kKeyboard) turn.idle_wait = kWindowIdleWait;  // an idle window need not spin
 }
 
-// The key script types one key each time the program finds its buffer empty, so no key is ever dropped.
-void SessionHost::type_from_script(pc::Machine& machine) {
-  if (next_key_ < script_.size()) {
-    machine.type_key(script_[next_key_++]);
-  } else {
+// A headless run ends when the program waits for a key and the script has none left to give.
+void SessionHost::type_from_script(pc::Machine& machine, pc::HostTurn& turn) {
+  typing_.take_turn(machine, turn);
+  if (turn.reason == pc::WaitReason::kKeyboard && typing_.finished() && machine.keyboard().empty()) {
     machine.request_termination();
   }
 }

@@ -8,6 +8,7 @@
 
 #include "demo/observer.h"
 #include "host/frontend.h"
+#include "host/key_script.h"
 #include "host/trace_writer.h"
 #include "platform/host_seam.h"
 
@@ -17,7 +18,7 @@ class SessionHost final : public pc::HostSeam, public demo::Observer {
  public:
   // Without a front-end the run is headless: keys come from the script, and when it is used up and the
   // program waits for a key, the run ends.
-  SessionHost(Frontend* frontend, std::vector<uint16_t> script, const std::string& trace_path);
+  SessionHost(Frontend* frontend, KeyScript script, const std::string& trace_path);
 
   // Becomes the machine's host. With a frame listener (the GIF recorder), the machine renders every
   // displayed frame; with keep_last_picture, the picture on screen when the program leaves graphics
@@ -34,11 +35,10 @@ class SessionHost final : public pc::HostSeam, public demo::Observer {
   void finish(int status) { trace_.end(status); }
 
  private:
-  void type_from_script(pc::Machine& machine);
+  void type_from_script(pc::Machine& machine, pc::HostTurn& turn);
 
   Frontend* frontend_;
-  std::vector<uint16_t> script_;
-  size_t next_key_ = 0;
+  ScriptedTyping typing_;
   TraceWriter trace_;
   std::vector<std::function<void(const pc::Frame&)>> listeners_;
 };

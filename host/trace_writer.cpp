@@ -45,7 +45,9 @@ void TraceWriter::frame(std::string_view file, int16_t x, int16_t y, uint16_t dr
        std::to_string(y) + R"(,"draw":)" + std::to_string(draw) + R"(,"show":)" + std::to_string(show) + "}");
 }
 
-void TraceWriter::bell() { line(R"({"event":"bell"})"); }
+void TraceWriter::bell(BellSource source) {
+  line(source == BellSource::kKeyboard ? R"({"event":"bell","source":"keyboard"})" : R"({"event":"bell","source":"program"})");
+}
 
 void TraceWriter::end(int status) { line(R"({"event":"end","status":)" + std::to_string(status) + "}"); }
 

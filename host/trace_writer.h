@@ -7,6 +7,9 @@
 
 namespace host {
 
+// Who sounded the speaker: the program (its bell), or the keyboard refusing a key into a full buffer.
+enum class BellSource { kProgram, kKeyboard };
+
 class TraceWriter {
  public:
   // An empty path writes nothing. Throws korvath::Error when the file cannot be created, and when a
@@ -14,7 +17,7 @@ class TraceWriter {
   explicit TraceWriter(const std::string& path);
   void key(std::string_view text);
   void frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show);
-  void bell();
+  void bell(BellSource source);
   void end(int status);
 
   // A JSON string literal; control characters and bytes above 0x7F as \u00XX, so a key text of code 0

@@ -47,7 +47,8 @@ struct HostTurn {
   Nanoseconds until = 0;          // for kTime: the PC time the wait runs to; a host may sleep or yield till then
   uint64_t frames_started = 0;    // displayed frames begun since the last turn
   std::vector<Frame> pictures;    // with PictureDemand::every_frame, their pictures, oldest first
-  int beeps = 0;
+  int beeps = 0;                  // the speaker's beeps, of both kinds below
+  int keyboard_beeps = 0;         // of them, the keyboard's: a key typed into a full buffer, dropped
   std::string console;            // bytes written to the console (CR LF line ends, as DOS writes them)
   std::string errors;             // bytes written to standard error
   // For kKeyboard: PC time to let pass before the program polls again when no key came (an idle window

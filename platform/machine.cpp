@@ -71,6 +71,7 @@ void Machine::service() {
 
 void Machine::host_turn(WaitReason reason, Nanoseconds until) {
   if (in_turn_) return;  // the host called back into a wait: its own turn is still running
+  const int handed_beeps = pending_.beeps, handed_keyboard_beeps = pending_.keyboard_beeps;
   if (host_) {
     pending_.reason = reason;
     pending_.now = clock_->now();
@@ -87,7 +88,9 @@ void Machine::host_turn(WaitReason reason, Nanoseconds until) {
   }
   pending_.frames_started = 0;
   pending_.pictures.clear();
-  pending_.beeps = 0;
+  // A beep of a key the host typed during its turn is heard at the next one.
+  pending_.beeps -= handed_beeps;
+  pending_.keyboard_beeps -= handed_keyboard_beeps;
   pending_.console.clear();
   pending_.errors.clear();
   if (termination_requested_) throw ProgramTerminated{};
@@ -122,7 +125,8 @@ std::string Machine::read_key_text() {
 
 bool Machine::type_key(uint16_t keystroke) {
   if (keyboard_.push(keystroke)) return true;
-  beep();
+  ++pending_.beeps;
+  ++pending_.keyboard_beeps;
   return false;
 }
 

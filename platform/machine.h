@@ -73,7 +73,7 @@ class Machine {
   std::string read_key_text();
   // A key typed by the user; a full buffer drops it with a beep. Returns false when dropped.
   bool type_key(uint16_t keystroke);
-  // The speaker's short beep, heard at the host's next turn.
+  // The speaker's short beep sounded by the program, heard at the host's next turn.
   void beep() { ++pending_.beeps; }
   // Bytes the program wrote to its console and its standard error; the host gets them at once.
   void console_output(std::string_view bytes);

@@ -3,13 +3,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 
+#include "demo/demo.h"
 #include "host/key_script.h"
+#include "host/runner.h"
 #include "host/options.h"
 #include "host/session_host.h"
 #include "host/trace_writer.h"
 #include "library/program.h"
+#include "platform/display.h"
 #include "support/error.h"
 #include "support/png.h"
 #include "video/scr.h"
@@ -17,7 +22,7 @@
 namespace {
 
 TEST(KeyScript, CharactersBracedNamesAndDoubledBraces) {
-  const std::vector<uint16_t> keys = host::parse_key_script("6q{Left}{{{F10}}");
+  const std::vector<uint16_t> keys = host::key_script_keystrokes("6q{Left}{{{F10}}");
   ASSERT_EQ(keys.size(), 6u);
   EXPECT_EQ(pc::Keyboard::key_text(keys[0]), "6");
   EXPECT_EQ(pc::Keyboard::key_text(keys[1]), "q");
@@ -31,6 +36,105 @@ TEST(KeyScript, CharactersBracedNamesAndDoubledBraces) {
 TEST(KeyScript, UnknownOrUnclosedNamesAreErrors) {
   EXPECT_THROW(host::parse_key_script("{Lft}"), korvath::Error);
   EXPECT_THROW(host::parse_key_script("6{Left"), korvath::Error);
+}
+
+TEST(KeyScript, WaitsAndBurstsAreStepsOfTheirOwn) {
+  using Kind = host::KeyStep::Kind;
+  const host::KeyScript script = host::parse_key_script("6{wait 70}{burst}1{Left}2{/burst}{wait 0}q");
+  ASSERT_EQ(script.size(), 5u);
+  EXPECT_EQ(script[0].kind, Kind::kKey);
+  EXPECT_EQ(script[1].kind, Kind::kWait);
+  EXPECT_EQ(script[1].frames, 70u);
+  EXPECT_EQ(script[2].kind, Kind::kBurst);
+  EXPECT_EQ(script[2].keys, host::key_script_keystrokes("1{Left}2"));
+  EXPECT_EQ(script[3].frames, 0u);
+  EXPECT_EQ(script[4].keys, host::key_script_keystrokes("q"));
+
+  const struct {
+    const char* script;
+    const char* message;
+  } bad[] = {
+      {"{wait}", "{wait} in the key script: a wait is {wait N} with N frames from 0 to 42000 (70 a second)"},
+      {"{wait x}", "{wait x} in the key script: a wait is {wait N}"},
+      {"{wait -1}", "{wait -1} in the key script: a wait is {wait N}"},
+      {"{wait 42001}", "{wait 42001} in the key script: a wait is {wait N}"},
+      {"{burst}12", "a {burst} in the key script has no {/burst}"},
+      {"12{/burst}", "{/burst} in the key script with no {burst} before it"},
+      {"{burst}1{burst}2{/burst}", "{burst} in the key script inside a burst"},
+      {"{burst}1{wait 3}2{/burst}", "a {wait} in the key script inside a burst, whose keys come at once"},
+  };
+  for (const auto& b : bad) {
+    try {
+      host::parse_key_script(b.script);
+      ADD_FAILURE() << b.script << " was taken";
+    } catch (const korvath::Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(b.message, 0), 0u) << e.what();
+    }
+  }
+  EXPECT_THROW(host::key_script_keystrokes("6{wait 5}6"), korvath::Error);  // typed at once, it has no time
+}
+
+// Reads keys until q and notes the PC time at which each came, counted from its first read.
+struct KeyTimes {
+  std::vector<std::pair<std::string, double>> keys;  // each key and its time in frames
+  int operator()() {
+    const pc::Nanoseconds start = lib::program().machine.clock().now();
+    for (;;) {
+      const std::string key = lib::program().machine.read_key_text();
+      if (key.empty()) continue;
+      const pc::Nanoseconds now = lib::program().machine.clock().now();
+      keys.emplace_back(key, static_cast<double>(now - start) * pc::Display::kFramesPerSecond / 1e9);
+      if (key == "q") return 0;
+    }
+  }
+};
+
+TEST(KeyScript, AWaitLetsItsFramesPassFromWhereTheScriptReachedIt) {
+  KeyTimes times;
+  host::Runner runner({.keys = "{wait 70}a{wait 35}bq"});
+  EXPECT_EQ(runner.run(std::ref(times)), 0);
+  ASSERT_EQ(times.keys.size(), 3u);
+  EXPECT_EQ(times.keys[0].first, "a");
+  EXPECT_NEAR(times.keys[0].second, 70, 0.5);
+  EXPECT_NEAR(times.keys[1].second, 105, 0.5);
+  EXPECT_NEAR(times.keys[2].second, 105, 0.5);  // a plain key comes as soon as the keyboard is empty
+}
+
+// 20 keys hammered while a low punch plays: the BIOS buffer keeps 15, and the keyboard beeps for the
+// other 5; the demo then plays the 15 it kept, and its own bell is never heard.
+TEST(KeyScript, ABurstDuringAMoveFillsTheBufferAndTheKeyboardBeepsForTheRest) {
+  const auto trace = std::filesystem::temp_directory_path() / ("korvath-burst-" + std::to_string(::getpid()) + ".jsonl");
+  host::Runner runner({.drive_c = KORVATH_DATA, .keys = "1{wait 5}{burst}" + std::string(20, '3') + "{/burst}",
+                       .trace = trace.string()});
+  EXPECT_EQ(runner.run([&runner] { return demo::Demo(&runner.session()).run(); }), 0);
+  std::ifstream in(trace);
+  std::vector<std::string> keys, bells;
+  std::string events, line;
+  while (std::getline(in, line)) {
+    if (line.rfind(R"({"event":"key")", 0) == 0) keys.push_back(line);
+    if (line.rfind(R"({"event":"bell")", 0) == 0) bells.push_back(line);
+    if (line.rfind(R"({"event":"frame")", 0) != 0) events += line.substr(10, 3);
+  }
+  std::filesystem::remove(trace);
+  ASSERT_EQ(keys.size(), 16u);
+  EXPECT_EQ(keys.front(), R"({"event":"key","text":"1"})");
+  EXPECT_EQ(keys.back(), R"({"event":"key","text":"3"})");
+  EXPECT_EQ(bells, std::vector<std::string>(5, R"({"event":"bell","source":"keyboard"})"));
+  // The beeps come while the punch plays, before the demo has read a key of the burst.
+  EXPECT_EQ(events.substr(0, 5 * 3 + 6), "key" "bel" "bel" "bel" "bel" "bel" "key");
+}
+
+TEST(Trace, TheProgramsBellAndTheKeyboardsBeepAreToldApart) {
+  const auto trace = std::filesystem::temp_directory_path() / ("korvath-bells-" + std::to_string(::getpid()) + ".jsonl");
+  {
+    host::TraceWriter writer(trace.string());
+    writer.bell(host::BellSource::kProgram);
+    writer.bell(host::BellSource::kKeyboard);
+  }
+  std::ifstream in(trace);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(trace);
+  EXPECT_EQ(text, "{\"event\":\"bell\",\"source\":\"program\"}\n{\"event\":\"bell\",\"source\":\"keyboard\"}\n");
 }
 
 TEST(Trace, QuotesKeyTextsAsValidJson) {
