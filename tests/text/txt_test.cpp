@@ -36,7 +36,8 @@ class TxtTest : public ::testing::Test {
     return pixels;
   }
   uint8_t at(int x, int y) {
-    return prog.machine.vga().plane(unsigned(x) & 3)[lib::pixel_address(prog.scr.draw_offset, int16_t(x), int16_t(y))];
+    const uint16_t address = uint16_t(prog.scr.draw_offset + uint16_t(y) * 80u + uint16_t(x) / 4u);
+    return prog.machine.vga().plane(unsigned(x) & 3)[address];
   }
 
   lib::Program prog;
@@ -60,12 +61,28 @@ void paint(std::vector<uint8_t>& page, int x, int y, const WideRows& rows, uint1
       const int px = x + c, py = y + r;
       if (!(rows[size_t(r)] & (0x8000 >> c)) || px < 0 || px > 319 || py < 0 || py > 199) continue;
       uint8_t& p = page[size_t(py * 320 + px)];
-      p = lib::apply_colour_word(p, colour);
+      p = uint8_t((p & (colour >> 8)) ^ (colour & 0xFF));  // the ColourWord rule
     }
   }
 }
+// The components of the syllables printed here, as offsets into the jamo bank by set and glyph number
+// (608 bytes an initial set, 672 a medial one from 6080, 864 a final one from 8768; 32 a glyph). The
+// font store's own test checks how they are chosen.
+lib::JamoSelection parts_of(uint16_t code) {
+  const auto initial = [](int set, int glyph) { return uint16_t(set * 608 + (glyph - 1) * 32); };
+  const auto medial = [](int set, int glyph) { return uint16_t(6080 + set * 672 + (glyph - 1) * 32); };
+  const auto final = [](int set, int glyph) { return uint16_t(8768 + set * 864 + (glyph - 1) * 32); };
+  switch (code) {
+    case 0x8861: return {initial(0, 1), medial(0, 1), std::nullopt};      // 가
+    case 0xB041: return {initial(0, 11), std::nullopt, std::nullopt};    // ㅆ alone
+    case 0xD065: return {initial(5, 19), medial(3, 1), final(0, 4)};  // 한
+    case 0x8B69: return {initial(6, 1), medial(2, 19), final(3, 8)};  // 글
+    default: ADD_FAILURE() << "no parts written down for " << std::hex << code; return {};
+  }
+}
+
 void paint_code(std::vector<uint8_t>& page, int x, int y, uint16_t code, uint16_t colour) {
-  const lib::JamoSelection s = lib::select_components(kFontStore, code);
+  const lib::JamoSelection s = parts_of(code);
   for (const auto& part : {s.initial, s.medial, s.final}) {
     if (part) paint(page, x, y, wide_rows(lib::jamo_glyph(kFontStore, *part)), colour);
   }
@@ -161,7 +178,7 @@ TEST_F(TxtTest, XorDrawingTwiceRestoresTheScreen) {
 TEST_F(TxtTest, APixelSharedByTwoComponentsIsPlottedTwice) {
   auto font = std::make_unique<lib::FontStore>(kFontStore);
   const uint16_t code = 0x8861;  // 가
-  const lib::JamoSelection parts = lib::select_components(*font, code);
+  const lib::JamoSelection parts = parts_of(code);
   font->JamoBank[*parts.medial + 2 * 4] |= 0x20;  // row 4, column 2: on the stroke of ㄱ
   ASSERT_TRUE(kFontStore.JamoBank[*parts.initial + 2 * 4] & 0x20);
   const int x = 50, y = 60;
@@ -206,7 +223,7 @@ TEST_F(TxtTest, AOneRowClipWindowDrawsOneRowOfEachGlyph) {
 // bottom row of the last glyph (row 15 of the final ㄹ of 글 is empty, so its row 14).
 TEST_F(TxtTest, ThePlaneRegistersKeepTheValuesOfTheLastPixel) {
   const uint16_t code = 0x8B69;
-  const lib::JamoSelection s = lib::select_components(kFontStore, code);
+  const lib::JamoSelection s = parts_of(code);
   const auto final_rows = wide_rows(lib::jamo_glyph(kFontStore, *s.final));
   int last_x = -1;
   for (int r = 15; r >= 0 && last_x < 0; --r) {

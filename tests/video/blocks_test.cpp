@@ -26,7 +26,7 @@ struct Blocks : video_test::ScreenTest {
     Planes planes = snapshot();
     for (const auto& [x, y] : points) {
       uint8_t& p = pixel(planes, prog.scr.draw_offset, x, y);
-      p = apply_colour_word(p, colour);
+      p = coloured(p, colour);
     }
     return planes;
   }

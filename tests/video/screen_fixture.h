@@ -39,12 +39,19 @@ struct ScreenTest : ::testing::Test {
     return planes;
   }
 
-  // The pixel (x, y) of the draw page, addressed as ScrPlot addresses it.
+  // The pixel (x, y) of a page: plane x mod 4, 80 bytes a line, x and y taken as unsigned words.
+  static uint16_t address_of(uint16_t page_offset, int16_t x, int16_t y) {
+    return static_cast<uint16_t>(page_offset + static_cast<uint16_t>(y) * 80u + static_cast<uint16_t>(x) / 4u);
+  }
   static uint8_t& pixel(Planes& planes, uint16_t page_offset, int16_t x, int16_t y) {
-    return planes[static_cast<uint16_t>(x) & 3u][lib::pixel_address(page_offset, x, y)];
+    return planes[static_cast<uint16_t>(x) & 3u][address_of(page_offset, x, y)];
   }
   uint8_t& pixel(int16_t x, int16_t y) {
-    return vga.plane(static_cast<uint16_t>(x) & 3u)[lib::pixel_address(prog.scr.draw_offset, x, y)];
+    return vga.plane(static_cast<uint16_t>(x) & 3u)[address_of(prog.scr.draw_offset, x, y)];
+  }
+  // A ColourWord on a pixel: AND with the high byte, then XOR with the low byte.
+  static uint8_t coloured(uint8_t old, uint16_t colour) {
+    return static_cast<uint8_t>((old & (colour >> 8)) ^ (colour & 0xFF));
   }
 
   // Reports the first differing bytes rather than 256 KiB of planes.
