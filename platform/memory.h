@@ -31,6 +31,11 @@ class Memory {
   void read_block(FarBuffer address, std::span<uint8_t> out);
   void write_block(FarBuffer address, std::span<const uint8_t> bytes);
   void fill(FarBuffer address, uint32_t count, uint8_t value);
+  // The count bytes from the address on, where they lie in plain memory in one piece without a segment
+  // wrap (reading them so has no effect elsewhere); nullptr otherwise.
+  const uint8_t* plain_bytes(FarBuffer address, uint32_t count) const {
+    return plain_run(address, count) ? bytes_.data() + address.linear() : nullptr;
+  }
 
  private:
   static uint32_t wrap(uint32_t linear) { return linear & (kSize - 1); }

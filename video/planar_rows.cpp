@@ -5,6 +5,10 @@
 #include <span>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "library/program.h"
 #include "library/vga_ports.h"
 #include "video/spr.h"
@@ -59,48 +63,135 @@ void per_pixel_row(pc::Machine& machine, const PlanarRows& rows, uint16_t video_
   }
 }
 
-// Pixels k, k + 4, k + 8... of a row share one plane and sit at consecutive addresses, so the row is stored
-// as four strided lanes. `byte_at(i)` gives the row's pixel i in drawing order.
 template <Transparency kTransparency>
 inline void store(uint8_t& to, uint8_t byte) {
   if (kTransparency == Transparency::kStoreEvery || byte != kTransparentColour) to = byte;
 }
 
-// Pixels k, k + 4, k + 8... of a row share one plane and sit at consecutive addresses, so the row is stored
-// as four strided lanes. `byte_at(i)` gives the row's pixel i in drawing order.
-template <Transparency kTransparency, typename ByteAt>
-void store_lanes(pc::Vga& vga, uint8_t first_plane, uint16_t address, uint32_t width, ByteAt byte_at) {
-  for (uint32_t lane = 0; lane < 4 && lane < width; ++lane) {
-    pc::Vga::Plane& plane = vga.plane((first_plane + lane) & 3u);
-    const uint16_t start = static_cast<uint16_t>(address + ((first_plane + lane) >> 2));
-    const uint32_t count = (width - lane + 3) / 4;
-    if (start + count <= pc::Vga::kPlaneSize) {
-      uint8_t* out = plane.data() + start;
-      for (uint32_t j = 0; j < count; ++j) store<kTransparency>(out[j], byte_at(lane + 4 * j));
-    } else {
-      for (uint32_t j = 0; j < count; ++j) {
-        store<kTransparency>(plane[static_cast<uint16_t>(start + j)], byte_at(lane + 4 * j));
-      }
-    }
+// Where the pixels of one row go: pixel i lies on plane (first_plane + i) mod 4, at address
+// address + (first_plane + i) / 4, so pixels k, k + 4, k + 8... share a plane at consecutive addresses.
+struct RowTarget {
+  pc::Vga& vga;
+  uint8_t first_plane;
+  uint16_t address;
+  uint8_t* lane_start(uint32_t lane) const {
+    return vga.plane((first_plane + lane) & 3u).data() + address + ((first_plane + lane) >> 2);
   }
+};
+
+#ifdef __SSE2__
+// Bytes kLane, kLane + 4, ... kLane + 60 of 64 pixels, in order.
+template <int kLane>
+inline __m128i lane_bytes(const __m128i pixels[4]) {
+  const __m128i low_byte = _mm_set1_epi32(0xFF);
+  const auto pick = [&](__m128i four) { return _mm_and_si128(_mm_srli_epi32(four, 8 * kLane), low_byte); };
+  return _mm_packus_epi16(_mm_packs_epi32(pick(pixels[0]), pick(pixels[1])),
+                          _mm_packs_epi32(pick(pixels[2]), pick(pixels[3])));
+}
+
+// Sixteen pixels of one lane stored over `to`: those that are transparent, and those past the lane's
+// `count` (when the block is short), keep the byte that was there.
+template <Transparency kTransparency, bool kShort>
+inline void store16(uint8_t* to, __m128i bytes, int count) {
+  __m128i* out = reinterpret_cast<__m128i*>(to);
+  if (kTransparency == Transparency::kStoreEvery && !kShort) {
+    _mm_storeu_si128(out, bytes);
+    return;
+  }
+  __m128i keep_old = _mm_setzero_si128();
+  if (kShort) {
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    keep_old = _mm_xor_si128(_mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(count))), _mm_set1_epi8(-1));
+  }
+  if (kTransparency == Transparency::kSkip255) {
+    keep_old = _mm_or_si128(keep_old, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(kTransparentColour))));
+  }
+  _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep_old, _mm_loadu_si128(out)), _mm_andnot_si128(keep_old, bytes)));
+}
+
+// One block of 64 pixels (the first `count` of them when short): sixteen to each plane.
+template <Transparency kTransparency, bool kShort>
+inline void store_block(uint8_t* const lanes[4], uint32_t at, const uint8_t* pixels, uint32_t count) {
+  __m128i block[4];
+  for (int v = 0; v < 4; ++v) block[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * v));
+  const auto in_lane = [&](uint32_t lane) { return count > lane ? static_cast<int>((count - lane + 3) / 4) : 0; };
+  store16<kTransparency, kShort>(lanes[0] + at, lane_bytes<0>(block), in_lane(0));
+  store16<kTransparency, kShort>(lanes[1] + at, lane_bytes<1>(block), in_lane(1));
+  store16<kTransparency, kShort>(lanes[2] + at, lane_bytes<2>(block), in_lane(2));
+  store16<kTransparency, kShort>(lanes[3] + at, lane_bytes<3>(block), in_lane(3));
+}
+
+// The row's pixels in blocks of 64, the last one short (pixels must be readable 64 bytes past the row;
+// what lies there is never stored). Returns how many it drew: fewer than width only when the last
+// block's sixteen bytes a plane would pass the end of a plane.
+template <Transparency kTransparency>
+uint32_t store_blocks(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
+  uint8_t* lanes[4];
+  for (uint32_t lane = 0; lane < 4; ++lane) lanes[lane] = target.lane_start(lane);
+  uint32_t done = 0;
+  for (; done + 64 <= width; done += 64) store_block<kTransparency, false>(lanes, done / 4, pixels + done, 64);
+  if (done == width) return done;
+  for (uint32_t lane = 0; lane < 4; ++lane) {
+    const uint8_t* plane = target.vga.plane((target.first_plane + lane) & 3u).data();
+    if (lanes[lane] + done / 4 + 16 - plane > static_cast<std::ptrdiff_t>(pc::Vga::kPlaneSize)) return done;
+  }
+  store_block<kTransparency, true>(lanes, done / 4, pixels + done, width - done);
+  return width;
+}
+#endif
+
+// Pixels from `from` on, a lane at a time.
+template <Transparency kTransparency>
+void store_tail(const RowTarget& target, const uint8_t* pixels, uint32_t from, uint32_t width) {
+  for (uint32_t i = from; i < width && i < from + 4; ++i) {
+    uint8_t* out = target.lane_start(i & 3u) + i / 4;
+    for (uint32_t j = i; j < width; j += 4, ++out) store<kTransparency>(*out, pixels[j]);
+  }
+}
+
+// The row's pixels in drawing order, stored into the planes; a row that runs past the end of a plane
+// wraps there as the address does.
+template <Transparency kTransparency>
+void store_row(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
+  if (target.address + (target.first_plane + width + 3u) / 4u > pc::Vga::kPlaneSize) {
+    for (uint32_t i = 0; i < width; ++i) {
+      const uint32_t place = target.first_plane + i;
+      store<kTransparency>(target.vga.plane(place & 3u)[static_cast<uint16_t>(target.address + place / 4)], pixels[i]);
+    }
+    return;
+  }
+  uint32_t done = 0;
+#ifdef __SSE2__
+  done = store_blocks<kTransparency>(target, pixels, width);
+#endif
+  store_tail<kTransparency>(target, pixels, done, width);
+}
+
+// Bytes past a row's end that the block stores may read (and never store).
+constexpr uint32_t kReadPastRow = 64;
+
+// The source row as the drawing order reads it: in place when it lies in plain memory in one piece
+// (with room to read past its end) and is read rightwards, else gathered into `row`.
+const uint8_t* row_pixels(pc::Machine& machine, const PlanarRows& rows, const Cursor& at, std::vector<uint8_t>& row) {
+  const pc::FarBuffer lowest{rows.source.segment, lowest_source_offset(rows, at.source)};
+  if (rows.direction == SourceDirection::kRightwards && machine.memory().plain_bytes(lowest, rows.width + kReadPastRow)) {
+    return machine.memory().plain_bytes(lowest, rows.width);
+  }
+  const std::span<uint8_t> gathered(row.data(), rows.width);
+  machine.memory().read_block(lowest, gathered);
+  if (rows.direction == SourceDirection::kLeftwards) std::reverse(gathered.begin(), gathered.end());
+  return row.data();
 }
 
 template <Transparency kTransparency>
-void bulk_row_as(pc::Machine& machine, const PlanarRows& rows, Cursor& at, std::span<uint8_t> row) {
+void bulk_row_as(pc::Machine& machine, const PlanarRows& rows, Cursor& at, std::vector<uint8_t>& row) {
   const uint32_t width = rows.width;
-  machine.memory().read_block({rows.source.segment, lowest_source_offset(rows, at.source)}, row);
-  if (rows.direction == SourceDirection::kRightwards) {
-    store_lanes<kTransparency>(machine.vga(), rows.plane, at.address, width, [&](uint32_t i) { return row[i]; });
-    at.source = static_cast<uint16_t>(at.source + width);
-  } else {
-    store_lanes<kTransparency>(machine.vga(), rows.plane, at.address, width,
-                               [&](uint32_t i) { return row[width - 1 - i]; });
-    at.source = static_cast<uint16_t>(at.source - width);
-  }
+  store_row<kTransparency>({machine.vga(), rows.plane, at.address}, row_pixels(machine, rows, at, row), width);
+  at.source = static_cast<uint16_t>(rows.direction == SourceDirection::kRightwards ? at.source + width : at.source - width);
   at.address = static_cast<uint16_t>(at.address + ((rows.plane + width) >> 2));
 }
 
-void bulk_row(pc::Machine& machine, const PlanarRows& rows, Cursor& at, std::span<uint8_t> row) {
+void bulk_row(pc::Machine& machine, const PlanarRows& rows, Cursor& at, std::vector<uint8_t>& row) {
   if (rows.transparency == Transparency::kSkip255) {
     bulk_row_as<Transparency::kSkip255>(machine, rows, at, row);
   } else {
@@ -115,7 +206,9 @@ void draw_planar_rows(Program& program, const PlanarRows& rows, RowPath path) {
   pc::Machine& machine = program.machine;
   machine.out8(pc::ports::kSequencerIndex, pc::Sequencer::kMapMask);
   const bool bulk = path == RowPath::kBulk && stores_reach_planes(program);
-  std::vector<uint8_t> row(bulk ? rows.width : 0);
+  // Kept from call to call: a sprite a frame would otherwise take and clear a row buffer each time.
+  thread_local std::vector<uint8_t> row;
+  row.resize(bulk ? rows.width + kReadPastRow : 0);
   Cursor at{rows.source.offset, rows.address};
   bool mask_behind = false;  // the bulk rows leave the Map Mask to be written once at the end
   for (uint32_t r = 0; r < rows.height; ++r) {
