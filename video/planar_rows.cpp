@@ -89,15 +89,11 @@ inline __m128i lane_bytes(const __m128i pixels[4]) {
                           _mm_packs_epi32(pick(pixels[2]), pick(pixels[3])));
 }
 
-// Sixteen pixels of one lane stored over `to`: those that are transparent, and those past the lane's
-// `count` (when the block is short), keep the byte that was there.
+// Sixteen pixels of one lane over the sixteen bytes `old` that were there: those that are transparent,
+// and those past the lane's `count` (when the block is short), keep the old byte.
 template <Transparency kTransparency, bool kShort>
-inline void store16(uint8_t* to, __m128i bytes, int count) {
-  __m128i* out = reinterpret_cast<__m128i*>(to);
-  if (kTransparency == Transparency::kStoreEvery && !kShort) {
-    _mm_storeu_si128(out, bytes);
-    return;
-  }
+inline __m128i merged(__m128i bytes, __m128i old, int count) {
+  if (kTransparency == Transparency::kStoreEvery && !kShort) return bytes;
   __m128i keep_old = _mm_setzero_si128();
   if (kShort) {
     const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -106,19 +102,27 @@ inline void store16(uint8_t* to, __m128i bytes, int count) {
   if (kTransparency == Transparency::kSkip255) {
     keep_old = _mm_or_si128(keep_old, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(kTransparentColour))));
   }
-  _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(keep_old, _mm_loadu_si128(out)), _mm_andnot_si128(keep_old, bytes)));
+  return _mm_or_si128(_mm_and_si128(keep_old, old), _mm_andnot_si128(keep_old, bytes));
 }
 
-// One block of 64 pixels (the first `count` of them when short): sixteen to each plane.
+// One block of 64 pixels (the first `count` of them when short): sixteen to each plane. The planes lie
+// 64 KiB apart, so a store to one and a load from the next at the same address would wait on each other:
+// all four loads come before the four stores.
 template <Transparency kTransparency, bool kShort>
 inline void store_block(uint8_t* const lanes[4], uint32_t at, const uint8_t* pixels, uint32_t count) {
   __m128i block[4];
   for (int v = 0; v < 4; ++v) block[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * v));
-  const auto in_lane = [&](uint32_t lane) { return count > lane ? static_cast<int>((count - lane + 3) / 4) : 0; };
-  store16<kTransparency, kShort>(lanes[0] + at, lane_bytes<0>(block), in_lane(0));
-  store16<kTransparency, kShort>(lanes[1] + at, lane_bytes<1>(block), in_lane(1));
-  store16<kTransparency, kShort>(lanes[2] + at, lane_bytes<2>(block), in_lane(2));
-  store16<kTransparency, kShort>(lanes[3] + at, lane_bytes<3>(block), in_lane(3));
+  const __m128i bytes[4] = {lane_bytes<0>(block), lane_bytes<1>(block), lane_bytes<2>(block), lane_bytes<3>(block)};
+  constexpr bool kReadsOld = kShort || kTransparency == Transparency::kSkip255;
+  __m128i old[4] = {};
+  if (kReadsOld) {
+    for (int lane = 0; lane < 4; ++lane) old[lane] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[lane] + at));
+  }
+  for (uint32_t lane = 0; lane < 4; ++lane) {
+    const int in_lane = count > lane ? static_cast<int>((count - lane + 3) / 4) : 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[lane] + at),
+                     merged<kTransparency, kShort>(bytes[lane], old[lane], in_lane));
+  }
 }
 
 // The row's pixels in blocks of 64, the last one short (pixels must be readable 64 bytes past the row;
@@ -167,6 +171,21 @@ void store_row(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
   store_tail<kTransparency>(target, pixels, done, width);
 }
 
+// to[i] = from[count - 1 - i]: a mirrored row in drawing order.
+void reverse_copy(const uint8_t* from, uint32_t count, uint8_t* to) {
+  uint32_t done = 0;
+#ifdef __SSE2__
+  for (; done + 16 <= count; done += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + count - done - 16));
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), v);
+  }
+#endif
+  for (; done < count; ++done) to[done] = from[count - 1 - done];
+}
+
 // Bytes past a row's end that the block stores may read (and never store).
 constexpr uint32_t kReadPastRow = 64;
 
@@ -176,6 +195,12 @@ const uint8_t* row_pixels(pc::Machine& machine, const PlanarRows& rows, const Cu
   const pc::FarBuffer lowest{rows.source.segment, lowest_source_offset(rows, at.source)};
   if (rows.direction == SourceDirection::kRightwards && machine.memory().plain_bytes(lowest, rows.width + kReadPastRow)) {
     return machine.memory().plain_bytes(lowest, rows.width);
+  }
+  if (rows.direction == SourceDirection::kLeftwards) {
+    if (const uint8_t* in_place = machine.memory().plain_bytes(lowest, rows.width)) {
+      reverse_copy(in_place, rows.width, row.data());
+      return row.data();
+    }
   }
   const std::span<uint8_t> gathered(row.data(), rows.width);
   machine.memory().read_block(lowest, gathered);
