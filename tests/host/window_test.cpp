@@ -172,6 +172,7 @@ class RealWindow : public ::testing::Test {
 
   void TearDown() override {
     stop(demo_);
+    stop(window_manager_);
     stop(x_server_);
     if (!HasFailure()) fs::remove_all(dir_);
     else std::cout << "The window test left its pictures in " << dir_ << "\n";
@@ -290,6 +291,18 @@ class RealWindow : public ::testing::Test {
 
   std::string title() const { return output_of(x("xdotool getwindowname " + window_)); }
 
+  void expect_full_screen_and_back(const pc::Frame& picture);
+
+  // A window manager names itself on the root window once it runs.
+  bool wait_for_window_manager() {
+    const auto deadline = Clock::now() + kPatience;
+    while (Clock::now() < deadline) {
+      if (output_of(x("xprop -root _NET_SUPPORTING_WM_CHECK")).find("window id") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
   // The window's place and size on the screen: X=.. Y=.. WIDTH=.. HEIGHT=..
   std::string geometry() const {
     return output_of(x("xdotool getwindowgeometry --shell " + window_ + " | grep -v SCREEN | grep -v WINDOW= | tr '\\n' ' '"));
@@ -352,7 +365,7 @@ class RealWindow : public ::testing::Test {
   }
 
   fs::path dir_;
-  pid_t x_server_ = -1, demo_ = -1;
+  pid_t x_server_ = -1, demo_ = -1, window_manager_ = -1;
   std::string display_, window_;
 };
 
@@ -494,21 +507,26 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   }
 }
 
-// Full screen with no window manager to carry it out: the window covers the display itself, the
-// picture is laid out for that, and the second Alt+Enter gives back the window as it was.
+// Full screen on Alt+Enter, laid out for the display, and the second Alt+Enter gives back the window
+// as it was.
+void RealWindow::expect_full_screen_and_back(const pc::Frame& picture) {
+  const std::string windowed = geometry();
+  EXPECT_EQ(windowed.substr(windowed.find("WIDTH")), "WIDTH=800 HEIGHT=600");
+  type("key alt+Return");
+  EXPECT_TRUE(wait_for_geometry("X=0 Y=0 WIDTH=1280 HEIGHT=1024"));
+  expect_window_shows(picture, "in full screen");
+  type("key alt+Return");
+  EXPECT_TRUE(wait_for_geometry(windowed));
+  expect_window_shows(picture, "back from full screen");
+}
+
+// With no window manager to carry full screen out, the window covers the display itself.
 TEST_F(RealWindow, FullScreenWithoutAWindowManagerAndBack) {
   const Run start = headless("", "start");
   start_window({"--scale", "3", "--mute"});
   wait_until_played(start, "after start-up");
   expect_window_shows(start.picture, "before full screen");
-  const std::string windowed = geometry();
-  EXPECT_EQ(windowed.substr(windowed.find("WIDTH")), "WIDTH=800 HEIGHT=600");
-  type("key alt+Return");
-  EXPECT_TRUE(wait_for_geometry("X=0 Y=0 WIDTH=1280 HEIGHT=1024"));
-  expect_window_shows(start.picture, "in full screen");
-  type("key alt+Return");
-  EXPECT_TRUE(wait_for_geometry(windowed));
-  expect_window_shows(start.picture, "back from full screen");
+  expect_full_screen_and_back(start.picture);
   close_window();
 
   start_window({"--scale", "3", "--mute", "--fullscreen"});
@@ -518,6 +536,20 @@ TEST_F(RealWindow, FullScreenWithoutAWindowManagerAndBack) {
   type("key alt+Return");
   EXPECT_TRUE(wait_for_geometry("X=240 Y=212 WIDTH=800 HEIGHT=600"));  // --scale 3's window, centred
   expect_window_shows(start.picture, "out of a full-screen start");
+  close_window();
+}
+
+TEST_F(RealWindow, FullScreenUnderAWindowManagerAndBack) {
+  for (const char* tool : {"openbox", "xprop"}) {
+    if (!on_path(tool)) GTEST_SKIP() << "no window manager to test with: " << tool << " is not installed";
+  }
+  window_manager_ = spawn({"openbox"}, dir_, {{"DISPLAY", display_}}, dir_ / "openbox.log");
+  ASSERT_TRUE(wait_for_window_manager()) << "openbox did not take the display";
+  const Run start = headless("", "start");
+  start_window({"--scale", "3", "--mute"});
+  wait_until_played(start, "after start-up");
+  expect_window_shows(start.picture, "before full screen");
+  expect_full_screen_and_back(start.picture);
   close_window();
 }
 
