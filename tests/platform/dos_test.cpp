@@ -513,28 +513,35 @@ class DosEscapeTest : public DosTest {
 TEST_F(DosEscapeTest, NoNameLeadsOutOfTheDrive) {
   const std::string up = "..\\" + outside.filename().string() + "\\SECRET.TXT";
   const std::string absolute = outside.string() + "/SECRET.TXT";
-  const std::string names[] = {up,
-                               "\\" + up,
-                               "SUB\\..\\" + up,
-                               "C:" + up,
-                               "C:\\..\\" + outside.filename().string() + "\\SECRET.TXT",
-                               "D:\\SECRET.TXT",
-                               "A:SECRET.TXT",
-                               absolute,
-                               "LINK\\SECRET.TXT",
-                               "ESCAPE.TXT",
-                               "DANGLE.TXT",
-                               "..\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd"};
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    const auto opened = open(name, 2);
+  // DOS's own answers: a path through a directory that is not there (or not on this drive) is "path not
+  // found" (3); a file that is not there is "file not found" (2) to open; creating over a link that leads
+  // out is refused (5).
+  struct Case {
+    std::string name;
+    uint16_t open_error, create_error;
+  };
+  const Case cases[] = {{up, 3, 3},
+                        {"\\" + up, 3, 3},
+                        {"SUB\\..\\" + up, 3, 3},
+                        {"C:" + up, 3, 3},
+                        {"C:\\..\\" + outside.filename().string() + "\\SECRET.TXT", 3, 3},
+                        {"D:\\SECRET.TXT", 3, 3},
+                        {"A:SECRET.TXT", 3, 3},
+                        {absolute, 3, 3},
+                        {"LINK\\SECRET.TXT", 3, 3},
+                        {"ESCAPE.TXT", 2, 5},
+                        {"DANGLE.TXT", 2, 5},
+                        {"..\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd", 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto opened = open(c.name, 2);
     EXPECT_TRUE(opened.carry);
-    EXPECT_TRUE(opened.ax == 2 || opened.ax == 3) << opened.ax;
-    const auto created = create(name);
+    EXPECT_EQ(opened.ax, c.open_error);
+    const auto created = create(c.name);
     EXPECT_TRUE(created.carry);
-    EXPECT_TRUE(created.ax == 3 || created.ax == 5) << created.ax;
-    EXPECT_TRUE(find_first(name, 0x37).carry);
-    EXPECT_TRUE(chdir(name).carry);
+    EXPECT_EQ(created.ax, c.create_error);
+    EXPECT_TRUE(find_first(c.name, 0x37).carry);
+    EXPECT_TRUE(chdir(c.name).carry);
   }
   EXPECT_EQ(read_host(outside / "SECRET.TXT"), "secret");
   EXPECT_EQ(outside_names(), std::vector<std::string>{"SECRET.TXT"}) << "nothing made through the dangling link";

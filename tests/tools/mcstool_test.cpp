@@ -1,6 +1,8 @@
 // mcstool's commands run in-process on small files made by each test in a directory of its own.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -177,9 +179,10 @@ struct Refusal {
   std::string name;
   std::function<std::vector<std::string>(McsTool&, const fs::path& out)> args;
   std::string message;
+  friend std::ostream& operator<<(std::ostream& out, const Refusal& r) { return out << r.name; }
 };
 
-class McsToolRefuses : public McsTool, public ::testing::WithParamInterface<int> {};
+class McsToolRefuses : public McsTool, public ::testing::WithParamInterface<Refusal> {};
 
 // A small PNG whose header claims width by height, its checksum made good, so that only the size is wrong.
 void png_claiming(const fs::path& path, uint32_t width, uint32_t height) {
@@ -256,7 +259,7 @@ std::vector<Refusal> refusals() {
 }
 
 TEST_P(McsToolRefuses, WithItsMessageAndNothingOverwritten) {
-  const Refusal refusal = refusals()[static_cast<size_t>(GetParam())];
+  const Refusal& refusal = GetParam();
   SCOPED_TRACE(refusal.name);
   const fs::path out = at("existing.out");
   const std::vector<uint8_t> precious = {'k', 'e', 'e', 'p'};
@@ -271,7 +274,14 @@ TEST_P(McsToolRefuses, WithItsMessageAndNothingOverwritten) {
   EXPECT_EQ(listing(), before);  // no half-written temporary left behind
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, McsToolRefuses, ::testing::Range(0, static_cast<int>(refusals().size())));
+// Each case named after its refusal, in letters and digits as test names must be.
+std::string refusal_test_name(const ::testing::TestParamInfo<Refusal>& info) {
+  std::string name;
+  for (const char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, McsToolRefuses, ::testing::ValuesIn(refusals()), refusal_test_name);
 
 // Outputs that cannot be written are refused by name, and nothing that was there is lost.
 TEST_F(McsTool, OutputsThatCannotBeWrittenAreNamedInTheMessage) {
