@@ -17,6 +17,18 @@ std::vector<Expected> numbered(const std::string& stem, std::initializer_list<in
   return out;
 }
 
+// Where the fireball is drawn on its way, from each position the walks reach: 155 ahead of the fighter,
+// then every 30 pixels while it stays at 300 or before.
+std::vector<int> fireball_positions(int ax) {
+  switch (ax) {
+    case 10: return {165, 195, 225, 255, 285};
+    case 55: return {210, 240, 270, 300};
+    case 100: return {255, 285};
+    case 145: return {300};
+    default: return {};  // 190 and 235: the first step would already pass 300
+  }
+}
+
 // The move table, written out from the frame lists of the moves: what each key shows from position ax.
 std::vector<Expected> expected_move(char key, int ax, int& new_ax) {
   const int ay = 60;
@@ -25,20 +37,24 @@ std::vector<Expected> expected_move(char key, int ax, int& new_ax) {
   switch (key) {
     case '5':
       out = numbered("ZDPOONG", {1, 2, 3, 4, 5, 6, 7, 8}, ax, ay);
-      for (int p = ax + 155; p <= 300; p += 30) {
+      for (int p : fireball_positions(ax)) {
         out.push_back({"ZDPOONG8.MCS", ax, ay});
         out.push_back({"POONG1.MCS", p, 85});
       }
       out.push_back({"POONG2.MCS", 280, 85});
       break;
-    case '6':
-      for (int i = 1; i <= 5; ++i) out.push_back({"ZDWALK" + std::to_string(i) + ".MCS", ax + 10 * i - 5, ay});
+    case '6': {
+      const int offsets[] = {5, 15, 25, 35, 45};
+      for (int i = 0; i < 5; ++i) out.push_back({"ZDWALK" + std::to_string(i + 1) + ".MCS", ax + offsets[i], ay});
       new_ax = ax + 45;
       break;
-    case '4':
-      for (int i = 1; i <= 5; ++i) out.push_back({"ZDWALK" + std::to_string(6 - i) + ".MCS", ax - 10 * i + 5, ay});
+    }
+    case '4': {
+      const int offsets[] = {-5, -15, -25, -35, -45};
+      for (int i = 0; i < 5; ++i) out.push_back({"ZDWALK" + std::to_string(5 - i) + ".MCS", ax + offsets[i], ay});
       new_ax = ax - 45;
       break;
+    }
     case '9': out = numbered("ZDKICK", {1, 2, 3, 4, 5, 6, 7}, ax, ay); break;
     case '7':
       out = numbered("ZDPUNCH", {1, 2}, ax, ay);

@@ -44,15 +44,32 @@ TEST(Utf8ToJohab, EncodesEachKindOfCharacter) {
   }
 }
 
-// Every compatibility jamo reaches a code whose other fields are at fill.
-TEST(Utf8ToJohab, EveryCompatibilityJamoIsEncoded) {
-  for (char32_t c = 0x3131; c <= 0x3163; ++c) {
+// Every compatibility jamo, in Unicode's order, is the Johab code of that jamo alone: the consonants that
+// can begin a syllable as initials, the clusters that only close one as finals, the vowels as medials,
+// every other field at its fill value (1 for initial and final, 2 for medial).
+TEST(Utf8ToJohab, EveryCompatibilityJamoIsThatJamoAlone) {
+  struct Field {
+    char kind;  // 'I'nitial, 'M'edial or 'F'inal
+    unsigned value;
+  };
+  const Field expected[] = {
+      {'I', 2},  {'I', 3},  {'F', 4},  {'I', 4},  {'F', 6},  {'F', 7},  {'I', 5},  {'I', 6},  {'I', 7},   // ㄱ to ㄹ
+      {'F', 10}, {'F', 11}, {'F', 12}, {'F', 13}, {'F', 14}, {'F', 15}, {'F', 16},                    // ㄺ to ㅀ
+      {'I', 8},  {'I', 9},  {'I', 10}, {'F', 20}, {'I', 11}, {'I', 12}, {'I', 13}, {'I', 14}, {'I', 15},  // ㅁ to ㅉ
+      {'I', 16}, {'I', 17}, {'I', 18}, {'I', 19}, {'I', 20},                                          // ㅊ to ㅎ
+      {'M', 3},  {'M', 4},  {'M', 5},  {'M', 6},  {'M', 7},  {'M', 10}, {'M', 11}, {'M', 12}, {'M', 13},  // ㅏ to ㅗ
+      {'M', 14}, {'M', 15}, {'M', 18}, {'M', 19}, {'M', 20}, {'M', 21}, {'M', 22}, {'M', 23}, {'M', 26},  // ㅘ to ㅠ
+      {'M', 27}, {'M', 28}, {'M', 29},                                                                // ㅡ ㅢ ㅣ
+  };
+  char32_t c = 0x3131;
+  for (const Field& want : expected) {
     const uint16_t code = lib::johab_code(c);
-    const unsigned i = code >> 10 & 0x1F, m = code >> 5 & 0x1F, f = code & 0x1F;
-    const int at_fill = (i == 1) + (m == 2) + (f == 1);
-    EXPECT_EQ(at_fill, 2) << std::hex << uint32_t(c) << " gives " << code;
-    EXPECT_TRUE(code & 0x8000);
+    const unsigned initial = want.kind == 'I' ? want.value : 1, medial = want.kind == 'M' ? want.value : 2,
+                   final = want.kind == 'F' ? want.value : 1;
+    EXPECT_EQ(code, 0x8000 | initial << 10 | medial << 5 | final) << std::hex << uint32_t(c);
+    ++c;
   }
+  EXPECT_EQ(c, char32_t{0x3164}) << "the table ends with the last compatibility vowel";
 }
 
 }  // namespace
