@@ -257,6 +257,7 @@ bool WindowFrontend::handle_window_key(pc::Machine& machine, int scancode, uint1
 void WindowFrontend::pause(pc::Machine& machine) {
   machine.pause_clock();
   paused_ = true;
+  redraw();
   update_title();
   gamepads_.set_typing(false);
   gamepads_.take_press();
@@ -292,6 +293,7 @@ void WindowFrontend::pause(pc::Machine& machine) {
   paused_ = false;
   gamepads_.set_typing(true);
   machine.resume_clock();
+  redraw();
   update_title();
 }
 
@@ -315,7 +317,11 @@ void WindowFrontend::redraw() {
     }
     texture_rect_ = rect;
     if (texture_) {
-      const std::vector<uint8_t> rgb = scale_picture(*shown_, scaling_, rect.width, rect.height);
+      std::vector<uint8_t> rgb = scale_picture(*shown_, scaling_, rect.width, rect.height);
+      // Paused, the picture is shown at half its brightness: seen in full screen too, with no title bar.
+      if (paused_) {
+        for (uint8_t& component : rgb) component = static_cast<uint8_t>(component / 2);
+      }
       SDL_UpdateTexture(texture_, nullptr, rgb.data(), rect.width * 3);
       const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
       SDL_RenderCopy(renderer_, texture_, nullptr, &target);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -471,12 +472,15 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   EXPECT_EQ(count_events(dir_ / "window.trace", "frame"), frames_at_pause) << "frames went on while paused";
   EXPECT_LT(frames_at_pause, thrown.frames) << "the pause came after the move had ended";
   EXPECT_EQ(differences(capture(), at_pause), "") << "the picture changed while paused";
+  // Shown at half brightness (the fighter has colours well above half of full otherwise).
+  EXPECT_LE(*std::max_element(at_pause.pixels.begin(), at_pause.pixels.end()), 128);
   type("key shift+F12");  // the window's own keys work while paused, and do not end the pause
   EXPECT_EQ(read_written_png(dir_ / "korvath-0001.png").width, 800);
   EXPECT_TRUE(wait_for_title("Korvath 2 - paused, any key goes on - screenshot ./korvath-0001.png"));
   const auto resumed = Clock::now();
   type("type 6");  // ends the pause and is not typed
   wait_until_played(thrown, "after the pause");
+  expect_window_shows(thrown.picture, "after the pause");
   EXPECT_EQ(events(dir_ / "window.trace", "key"), events(dir_ / "thrown.trace", "key"));
 
   type("key ctrl+F12");
