@@ -44,13 +44,16 @@ int Runner::run(const std::function<int()>& main) {
   return status;
 }
 
+// A program ended by the host leaves the display as a program that ends itself does: back in the video
+// mode it found, set through the BIOS.
 int Runner::run_until_ended(const std::function<int()>& main) {
+  const uint8_t mode_found = machine().video_mode();
   try {
     return main();
   } catch (const pc::ProgramTerminated&) {
     machine().clear_termination();
     pc::Registers r;
-    r.ax = pc::Machine::kStartupVideoMode;
+    r.ax = mode_found;  // AH = 0: set mode
     machine().int10(r);
     return 0;
   }
