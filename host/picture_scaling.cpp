@@ -42,24 +42,50 @@ std::vector<Tap> linear_taps(int in, int out) {
   return taps;
 }
 
-std::vector<uint8_t> linear_resize(const std::vector<uint8_t>& rgb, int in_width, int in_height, int width,
-                                   int height) {
+// Rows of the input come in runs of `identical_rows` equal rows (a blown-up picture), so each run is
+// filtered across once. Across, a pixel keeps 256 times its value; down, the two rows are weighed and
+// rounded back to bytes.
+std::vector<uint8_t> linear_resize(const std::vector<uint8_t>& rgb, int in_width, int in_height, int identical_rows,
+                                   int width, int height) {
   const std::vector<Tap> columns = linear_taps(in_width, width), rows = linear_taps(in_height, height);
-  std::vector<uint8_t> out(static_cast<size_t>(width) * height * 3);
-  uint8_t* next = out.data();
-  for (const Tap& row : rows) {
-    const uint8_t* upper = rgb.data() + static_cast<size_t>(row.first) * in_width * 3;
-    const uint8_t* lower = row.next_share ? upper + static_cast<size_t>(in_width) * 3 : upper;
-    const int down = row.next_share, up = 256 - down;
+  const size_t out_row_bytes = static_cast<size_t>(width) * 3;
+  struct FilteredRow {
+    int run = -1;
+    std::vector<uint16_t> values;
+  };
+  FilteredRow cache[2] = {{-1, std::vector<uint16_t>(out_row_bytes)}, {-1, std::vector<uint16_t>(out_row_bytes)}};
+  int next_victim = 0;
+  auto filtered = [&](int in_row) -> const uint16_t* {
+    const int run = in_row / identical_rows;
+    for (const FilteredRow& row : cache) {
+      if (row.run == run) return row.values.data();
+    }
+    FilteredRow& row = cache[next_victim];
+    next_victim ^= 1;
+    row.run = run;
+    const uint8_t* in = rgb.data() + static_cast<size_t>(in_row) * in_width * 3;
+    uint16_t* out = row.values.data();
     for (const Tap& column : columns) {
-      const size_t left = static_cast<size_t>(column.first) * 3, right = column.next_share ? left + 3 : left;
+      const uint8_t* left = in + static_cast<size_t>(column.first) * 3;
+      const uint8_t* right = column.next_share ? left + 3 : left;
       const int across = column.next_share, back = 256 - across;
       for (int channel = 0; channel < 3; ++channel) {
-        const int top = upper[left + channel] * back + upper[right + channel] * across;
-        const int bottom = lower[left + channel] * back + lower[right + channel] * across;
-        *next++ = static_cast<uint8_t>((top * up + bottom * down + 32768) >> 16);
+        *out++ = static_cast<uint16_t>(left[channel] * back + right[channel] * across);
       }
     }
+    return row.values.data();
+  };
+  std::vector<uint8_t> out(out_row_bytes * height);
+  uint8_t* next = out.data();
+  for (const Tap& row : rows) {
+    const uint16_t* upper = filtered(row.first);
+    if (row.next_share == 0) {
+      for (size_t i = 0; i < out_row_bytes; ++i) *next++ = static_cast<uint8_t>((upper[i] + 128) >> 8);
+      continue;
+    }
+    const uint16_t* lower = filtered(row.first + 1);
+    const uint32_t down = static_cast<uint32_t>(row.next_share), up = 256 - down;
+    for (size_t i = 0; i < out_row_bytes; ++i) *next++ = static_cast<uint8_t>((upper[i] * up + lower[i] * down + 32768) >> 16);
   }
   return out;
 }
@@ -174,7 +200,8 @@ std::vector<uint8_t> blow_up(const pc::Frame& frame, PixelFactors factors) {
 std::vector<uint8_t> scale_picture(const pc::Frame& frame, Scaling scaling, int width, int height) {
   if (scaling != Scaling::kSharp) return nearest_picture(frame, width, height);
   const PixelFactors factors = sharp_factors(width, height);
-  return linear_resize(blow_up(frame, factors), kColumns * factors.columns, kRows * factors.rows, width, height);
+  return linear_resize(blow_up(frame, factors), kColumns * factors.columns, kRows * factors.rows, factors.rows, width,
+                       height);
 }
 
 }  // namespace host
