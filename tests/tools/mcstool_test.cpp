@@ -1,5 +1,6 @@
 // mcstool's commands run in-process on small files made by each test in a directory of its own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 
@@ -55,7 +56,8 @@ class McsTool : public ::testing::Test {
  public:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("mcstool-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("mcstool-" + std::to_string(::getpid()) + "-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -1,5 +1,6 @@
 // mcstool screen: pictures through the library's own screen-file saver and loaders.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -39,7 +40,8 @@ class ScreenCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("mcstool-screen-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("mcstool-screen-" + std::to_string(::getpid()) + "-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -1,5 +1,6 @@
 // txtpreview run as a program: its picture, and the outputs it refuses or fails to write.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,8 @@ class TxtPreview : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("txtpreview-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("txtpreview-" + std::to_string(::getpid()) + "-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
