@@ -1,14 +1,19 @@
-// Animated GIF of what the screen showed: one image for each change of picture, with the DAC as its
-// own colour table and its time on screen as its delay.
+// Animated GIF of what the screen showed: one image for each change of picture, holding only the
+// rectangle that changed, its unchanged pixels transparent, and its time on screen as its delay. The
+// first picture's DAC is the file's colour table; a picture under another DAC brings its own. A
+// looping recording should not flash black at its seam: it starts with the first picture that shows
+// something (not a page that is black all over, nor text mode, which is shown dark), and text mode
+// after the last picture, where the program has ended, is left out.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
-
-#include "support/error.h"
+#include <vector>
 
 #include "platform/host_seam.h"
+#include "support/error.h"
 
 struct GifFileType;
 
@@ -21,14 +26,15 @@ class GifError : public korvath::Error {
 
 class GifRecorder {
  public:
-  // Opens "<path>.part" beside the file; it becomes the file on finish(). Throws GifError.
+  // Opens "<path>.part" beside the file, with the mode the umask gives; it becomes the file on finish().
+  // Throws GifError.
   explicit GifRecorder(std::filesystem::path path);
   // Without finish() the partial file is removed: a recording is there whole or not at all.
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
 
-  // Each displayed frame of the PC, in order; a frame equal to the one before lengthens its delay.
+  // Each displayed frame of the PC, in order; a frame that looks like the one before lengthens its delay.
   void add(const pc::Frame& frame);
   // Writes the last picture (on screen until one frame after it started) and renames the file into place.
   void finish();
@@ -36,8 +42,11 @@ class GifRecorder {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  using Palette = std::array<std::array<uint8_t, 3>, 256>;
+
   void write_pending(pc::Nanoseconds end);
   void write_image(const pc::Frame& frame, uint16_t delay_centiseconds);
+  void write_header(const Palette& colours);
   void check(int result, const char* what);
   void close_file();
   void discard();
@@ -45,6 +54,8 @@ class GifRecorder {
   std::filesystem::path path_, partial_;
   GifFileType* gif_ = nullptr;
   std::unique_ptr<pc::Frame> pending_;  // the picture on screen whose end is not known yet
+  std::optional<Palette> global_colours_;  // the file's colour table, once the header is written
+  std::vector<uint8_t> shown_;             // what the GIF shows after its last image, RGB
   pc::Nanoseconds first_time_ = 0;
   pc::Nanoseconds last_time_ = 0;
   // End of everything written so far on the GIF's clock of 1/100 s, so that rounding never accumulates.

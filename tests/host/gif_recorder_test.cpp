@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <tuple>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "host/session_host.h"
 #include "platform/display.h"
 #include "tests/host/gif_reader.h"
 
@@ -30,6 +34,7 @@ pc::Frame f_frame(int left, uint8_t red_of_colour_1, uint64_t number) {
   frame.palette[2] = {0, 0, 200};
   frame.number = number;
   frame.time = pc::Display::frame_start(number);
+  frame.graphics = true;
   return frame;
 }
 
@@ -50,7 +55,7 @@ int total_delay(const GifContents& gif) {
                          [](int sum, const GifImage& image) { return sum + image.delay; });
 }
 
-TEST_F(GifRecorderTest, EachChangeOfPictureIsAnImageWithItsOwnColoursAndItsTimeOnScreen) {
+TEST_F(GifRecorderTest, EachChangeOfPictureIsTheRectangleThatChangedWithItsColoursAndItsTimeOnScreen) {
   const fs::path path = dir_ / "run.gif";
   host::GifRecorder recorder(path);
   // 7 frames of the first F, 7 of the F moved right, then 14 of the moved F with colour 1 changed.
@@ -62,19 +67,87 @@ TEST_F(GifRecorderTest, EachChangeOfPictureIsAnImageWithItsOwnColoursAndItsTimeO
   const GifContents gif = read_gif(path);
   EXPECT_EQ(gif.width, 320);
   EXPECT_EQ(gif.height, 200);
-  EXPECT_FALSE(gif.global_map);
   EXPECT_TRUE(gif.loops);
   ASSERT_EQ(gif.images.size(), 3u);
   const pc::Frame expected[] = {f_frame(20, 255, 0), f_frame(100, 255, 0), f_frame(100, 90, 0)};
+  const std::vector<host_test::ShownPicture> shown = host_test::coalesce(gif);
   const int delays[] = {10, 10, 20};  // 7 frames of 1/70 s are a tenth of a second
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const GifImage& image = gif.images[i];
-    EXPECT_EQ(image.pixels, std::vector<uint8_t>(expected[i].pixels.begin(), expected[i].pixels.end()));
-    ASSERT_EQ(image.colours.size(), 256u);
-    for (int c = 0; c < 256; ++c) EXPECT_EQ(image.colours[c], expected[i].palette[c]) << "colour " << c;
-    EXPECT_EQ(image.delay, delays[i]);
-    EXPECT_EQ(image.disposal, DISPOSE_DO_NOT);
+    EXPECT_EQ(shown[i].rgb, host::frame_to_rgb(expected[i]));
+    EXPECT_EQ(gif.images[i].delay, delays[i]);
+    EXPECT_EQ(gif.images[i].disposal, DISPOSE_DO_NOT);
+  }
+  // The first picture is whole, in the file's colours.
+  const GifImage& first = gif.images[0];
+  EXPECT_EQ(std::tie(first.left, first.top, first.width, first.height), std::make_tuple(0, 0, 320, 200));
+  EXPECT_EQ(first.transparent, NO_TRANSPARENT_COLOR);
+  EXPECT_TRUE(first.colours.empty());
+  ASSERT_EQ(gif.global_colours.size(), 256u);
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(gif.global_colours[c], expected[0].palette[c]) << "colour " << c;
+  // The move covers both Fs; inside that, what stayed is transparent.
+  const GifImage& moved = gif.images[1];
+  EXPECT_EQ(std::tie(moved.left, moved.top, moved.width, moved.height), std::make_tuple(20, 10, 105, 40));
+  EXPECT_NE(moved.transparent, NO_TRANSPARENT_COLOR);
+  EXPECT_EQ(moved.pixels[39 * 105 + 104], moved.transparent) << "a pixel of the ground both times";
+  EXPECT_TRUE(moved.colours.empty());
+  // A new DAC brings its own table, and only the moved F's pixels changed colour.
+  const GifImage& recoloured = gif.images[2];
+  EXPECT_EQ(std::tie(recoloured.left, recoloured.top, recoloured.width, recoloured.height),
+            std::make_tuple(100, 10, 25, 40));
+  ASSERT_EQ(recoloured.colours.size(), 256u);
+  EXPECT_EQ(recoloured.colours[1], (host_test::Colour{90, 0, 0}));
+}
+
+// A looping recording must not flash black at its seam: text mode and a black page before the first
+// picture, and text mode after the program has ended, are left out. Text mode between pictures is
+// what the screen showed, dark.
+TEST_F(GifRecorderTest, DarkScreensAtTheSeamAreLeftOutAndTextModeBetweenPicturesIsDark) {
+  const fs::path path = dir_ / "seam.gif";
+  host::GifRecorder recorder(path);
+  uint64_t n = 0;
+  auto add = [&](pc::Frame frame, int count) {
+    for (int k = 0; k < count; ++k, ++n) {
+      frame.number = n;
+      frame.time = pc::Display::frame_start(n);
+      recorder.add(frame);
+    }
+  };
+  pc::Frame text = f_frame(20, 255, 0);
+  text.graphics = false;
+  pc::Frame cleared = f_frame(20, 255, 0);
+  cleared.pixels.fill(0);
+  cleared.palette[0] = {0, 0, 0};
+  add(text, 3);
+  add(cleared, 4);
+  add(f_frame(20, 255, 0), 7);
+  add(text, 7);
+  add(f_frame(100, 255, 0), 14);
+  add(text, 5);
+  recorder.finish();
+
+  const GifContents gif = read_gif(path);
+  const std::vector<host_test::ShownPicture> shown = host_test::coalesce(gif);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].rgb, host::frame_to_rgb(f_frame(20, 255, 0)));
+  EXPECT_EQ(shown[1].rgb, std::vector<uint8_t>(320 * 200 * 3, 0));
+  EXPECT_EQ(shown[2].rgb, host::frame_to_rgb(f_frame(100, 255, 0)));
+  EXPECT_EQ(shown[0].delay, 10);
+  EXPECT_EQ(shown[1].delay, 10);
+  EXPECT_EQ(shown[2].delay, 20);  // until text mode came back, not a frame more
+}
+
+TEST_F(GifRecorderTest, TheFileGetsTheModeTheUmaskGives) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    const mode_t before = ::umask(mask);
+    const fs::path path = dir_ / ("mode" + std::to_string(mask) + ".gif");
+    {
+      host::GifRecorder recorder(path);
+      recorder.add(f_frame(20, 255, 0));
+      recorder.finish();
+    }
+    ::umask(before);
+    EXPECT_EQ(static_cast<mode_t>(fs::status(path).permissions()), 0666 & ~mask) << std::oct << mask;
   }
 }
 
@@ -90,7 +163,7 @@ TEST_F(GifRecorderTest, RoundingToHundredthsIsCarriedSoTheTotalStaysRight) {
   EXPECT_EQ(total_delay(gif), 100);
 }
 
-TEST_F(GifRecorderTest, APictureLongerThanTheLongestDelayIsWrittenAgainForTheRest) {
+TEST_F(GifRecorderTest, APictureLongerThanTheLongestDelayIsContinuedForTheRest) {
   const fs::path path = dir_ / "long.gif";
   host::GifRecorder recorder(path);
   recorder.add(f_frame(20, 255, 0));
@@ -101,8 +174,10 @@ TEST_F(GifRecorderTest, APictureLongerThanTheLongestDelayIsWrittenAgainForTheRes
   ASSERT_EQ(gif.images.size(), 3u);
   EXPECT_EQ(gif.images[0].delay, 65535);
   EXPECT_EQ(gif.images[1].delay, 70000 - 65535);
-  EXPECT_EQ(gif.images[0].pixels, gif.images[1].pixels);
-  EXPECT_NE(gif.images[1].pixels, gif.images[2].pixels);
+  const std::vector<host_test::ShownPicture> shown = host_test::coalesce(gif);
+  EXPECT_EQ(shown[0].rgb, shown[1].rgb);
+  EXPECT_EQ(gif.images[1].width * gif.images[1].height, 1) << "the continuation changes nothing";
+  EXPECT_EQ(shown[2].rgb, host::frame_to_rgb(later));
   EXPECT_EQ(gif.images[2].delay, 1);
 }
 

@@ -503,9 +503,9 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   for (const auto& image : gif.images) centiseconds += image.delay;
   const auto unpaused = std::chrono::duration_cast<std::chrono::milliseconds>((ended - started) - (resumed - paused));
   EXPECT_LE(centiseconds * 10, unpaused.count() + 50) << "the recording went on during the pause";
-  // The walk's pages before its last (which stays until Q, before the dark screen after it) each stayed
-  // at least a third of a second: 3 pages a second, against a tenth at the start pace.
-  const size_t last_walk_page = gif.images.size() - 2;
+  // The walk's pages before its last (which stays until Q; the dark screen after Q is not recorded) each
+  // stayed at least a third of a second: 3 pages a second, against a tenth at the start pace.
+  const size_t last_walk_page = gif.images.size() - 1;
   for (size_t page = last_walk_page - 2; page < last_walk_page; ++page) {
     EXPECT_GE(gif.images[page].delay, 33) << "centiseconds on screen of image " << page;
   }

@@ -1,0 +1,90 @@
+// The tour that make demo records, against ImageMagick's optimised copy of the same animation: ours is
+// no larger, shows the same pictures for the same time, and holds the title two seconds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "demo/demo.h"
+#include "host/runner.h"
+#include "host/session_host.h"
+#include "tests/host/gif_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each distinct picture the GIF shows and how long, in hundredths of a second.
+std::vector<std::pair<std::vector<uint8_t>, int>> timeline(const host_test::GifContents& gif) {
+  std::vector<std::pair<std::vector<uint8_t>, int>> shown;
+  for (host_test::ShownPicture& picture : host_test::coalesce(gif)) {
+    if (!shown.empty() && shown.back().first == picture.rgb) {
+      shown.back().second += picture.delay;
+    } else {
+      shown.emplace_back(std::move(picture.rgb), picture.delay);
+    }
+  }
+  return shown;
+}
+
+TEST(TourRecording, IsNoLargerThanImageMagicksOptimisedCopyWithTheSamePicturesAndTiming) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("korvath-tour-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path ours = dir / "tour.gif", theirs = dir / "optimised.gif";
+
+  // What the screen showed, every change of picture and when, taken beside the recorder; the end of the
+  // last picture is where text mode came back.
+  std::vector<std::vector<uint8_t>> seen;
+  std::vector<pc::Nanoseconds> changes;
+  {
+    host::Runner runner({.drive_c = KORVATH_DATA, .keys = "{wait 140}66973821558444q", .record = ours});
+    runner.session().add_frame_listener([&](const pc::Frame& frame) {
+      if (!frame.graphics) {
+        if (!seen.empty() && changes.size() == seen.size()) changes.push_back(frame.time);
+        return;
+      }
+      std::vector<uint8_t> rgb = host::frame_to_rgb(frame);
+      if (seen.empty() || seen.back() != rgb) {
+        seen.push_back(std::move(rgb));
+        changes.push_back(frame.time);
+      }
+    });
+    ASSERT_EQ(runner.run([&runner] { return demo::Demo(&runner.session()).run(); }), 0);
+  }
+  ASSERT_EQ(std::system(("convert '" + ours.string() + "' -layers Optimize '" + theirs.string() + "'").c_str()), 0);
+
+  const auto our_timeline = timeline(host_test::read_gif(ours));
+  const auto their_timeline = timeline(host_test::read_gif(theirs));
+  const uintmax_t our_size = fs::file_size(ours), their_size = fs::file_size(theirs);
+  fs::remove_all(dir);
+
+  EXPECT_LE(our_size, their_size) << "ours " << our_size << " bytes, ImageMagick's " << their_size;
+  auto dark = [](const std::vector<uint8_t>& rgb) {
+    return std::all_of(rgb.begin(), rgb.end(), [](uint8_t v) { return v == 0; });
+  };
+  while (!seen.empty() && dark(seen.front())) {  // the page before the title
+    seen.erase(seen.begin());
+    changes.erase(changes.begin());
+  }
+  ASSERT_EQ(our_timeline.size(), seen.size());
+  ASSERT_EQ(changes.size(), seen.size() + 1);
+  for (size_t k = 0; k < seen.size(); ++k) {
+    EXPECT_TRUE(our_timeline[k].first == seen[k]) << "picture " << k;
+    EXPECT_NEAR(our_timeline[k].second, static_cast<double>(changes[k + 1] - changes[k]) / 1e7, 1.0) << "picture " << k;
+  }
+  ASSERT_EQ(their_timeline.size(), our_timeline.size());
+  for (size_t k = 0; k < our_timeline.size(); ++k) {
+    EXPECT_TRUE(their_timeline[k].first == our_timeline[k].first) << "picture " << k;
+    EXPECT_EQ(their_timeline[k].second, our_timeline[k].second) << "picture " << k;
+  }
+  // The title comes up a tenth of a second before the fighter stands on it; then the two stay as long
+  // as a person looks at them before the first key. Neither end of the loop is a dark screen.
+  ASSERT_GE(our_timeline.size(), 2u);
+  EXPECT_NEAR(our_timeline[1].second, 200, 2);
+  EXPECT_FALSE(dark(our_timeline.front().first));
+  EXPECT_FALSE(dark(our_timeline.back().first));
+}
+
+}  // namespace
