@@ -49,7 +49,7 @@ void plain_sprite(const std::vector<uint8_t>& source, const Placement& at, std::
     for (int x = left; x < right; ++x) {
       const int column = at.mirrored ? kSpriteWidth - 1 - (x - at.x) : x - at.x;
       const uint8_t byte = row[column];
-      if (byte != 255) line[x] = byte;
+      if (byte != lib::kTransparentColour) line[x] = byte;
     }
   }
   keep(screen.data());

@@ -13,6 +13,7 @@
 #include "demo/demo.h"
 #include "host/session_host.h"
 #include "library/program.h"
+#include "services/pal.h"
 #include "services/screen_file.h"
 #include "library/frame_file.h"
 #include "video/scr.h"
@@ -48,7 +49,7 @@ struct Moved {
 };
 
 constexpr const char* kFrame = "ZDSTAND.MCS";
-constexpr size_t kPaletteBytes = 768, kPageBytes = 64000;
+constexpr size_t kPaletteBytes = lib::kPaletteBytes, kPageBytes = 4 * lib::kPageBytes;  // a page: all four planes
 
 double show_frame(Report& report, const Paths& paths) {
   lib::Program prog(pc::MachineConfig{.flip_interval = 0, .drive_c = paths.data});

@@ -73,9 +73,9 @@ void interleave_row(const uint8_t* const planes[4], uint16_t address, uint8_t* o
 void Display::render(Frame& frame) const {
   frame.number = next_frame_ > 0 ? next_frame_ - 1 : 0;
   frame.time = frame_start(frame.number);
-  // Both tables are 768 bytes of red, green, blue in turn: the levels convert as one flat run.
-  static_assert(sizeof(vga_.dac().colours()) == sizeof(frame.palette) && sizeof(frame.palette) == 768);
-  std::array<uint8_t, 768> levels;
+  // Both tables are 256 colours of red, green, blue in turn, a byte each: the levels convert as one flat run.
+  static_assert(sizeof(vga_.dac().colours()) == sizeof(frame.palette));
+  std::array<uint8_t, sizeof(Frame::palette)> levels;
   std::memcpy(levels.data(), vga_.dac().colours().data(), levels.size());
   for (uint8_t& level : levels) level = dac_to_8bit(level);
   std::memcpy(frame.palette.data(), levels.data(), levels.size());
