@@ -20,6 +20,7 @@ struct Options {
   std::optional<int> scale;       // window start size; default: the largest that fits the screen
   Scaling scaling = Scaling::kSharp;
   bool fullscreen = false;
+  std::string title = "Korvath 2";  // the window's title: the game's name
   int fps = 10;                   // flipped pages a second; 0: as fast as the display allows
   bool mute = false;
   bool check_window = false;      // only say whether a window can open here

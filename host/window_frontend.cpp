@@ -24,7 +24,6 @@ namespace host {
 namespace {
 
 constexpr int kTitleBarAllowance = 48;  // usable bounds of a display include the window's decorations
-constexpr const char* kGameName = "Korvath 2";
 constexpr uint64_t kNoticeMilliseconds = 4000;  // a screenshot's notice stays in the title this long
 constexpr uint32_t kPausedWakeMilliseconds = 250;  // a paused window still clears old notices
 // The paces Ctrl+F11 and Ctrl+F12 step through, in pages a second; above the last, as fast as can be.
@@ -160,6 +159,7 @@ WindowFrontend::WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::
     : window_(window),
       scaling_(settings.scaling),
       shot_dir_(settings.shot_dir.empty() ? std::filesystem::path(".") : settings.shot_dir),
+      name_(settings.name),
       renderer_(renderer),
       speaker_(std::move(speaker)) {
   redraw();
@@ -401,7 +401,7 @@ void WindowFrontend::show_notice(std::string text) {
 // The game's name, then what the player should know now: paused, the pace if changed, the last notice.
 void WindowFrontend::update_title() {
   if (!notice_.empty() && SDL_GetTicks64() >= notice_until_) notice_.clear();
-  std::string title = kGameName;
+  std::string title = name_;
   if (paused_) title += " - paused, any key goes on";
   if (pace_) title += " - " + pace_text(*pace_);
   if (!notice_.empty()) title += " - " + notice_;
@@ -450,7 +450,7 @@ std::unique_ptr<Frontend> open_window(const Options& options) {
   }
   const PictureRect size = scaled_window(scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  SDL_Window* window = SDL_CreateWindow(kGameName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                         size.height, flags);
   if (!window) {
     std::cerr << "korvath-demo: no window (" << SDL_GetError() << ")\n";
@@ -468,7 +468,7 @@ std::unique_ptr<Frontend> open_window(const Options& options) {
   }
   auto speaker = options.mute ? nullptr : std::make_unique<Speaker>();
   auto frontend = std::make_unique<WindowFrontend>(window, renderer, std::move(speaker),
-                                                   WindowSettings{options.scaling, options.shot_dir});
+                                                   WindowSettings{options.scaling, options.shot_dir, options.title});
   if (options.fullscreen) frontend->toggle_fullscreen();
   return frontend;
 }

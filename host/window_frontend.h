@@ -40,6 +40,7 @@ std::filesystem::path claim_screenshot_name(const std::filesystem::path& directo
 struct WindowSettings {
   Scaling scaling = Scaling::kSharp;
   std::filesystem::path shot_dir;  // where the screenshot keys write; empty: the current directory
+  std::string name = "Korvath 2";  // the title, before what the window has to say
 };
 
 class WindowFrontend final : public Frontend {
@@ -74,6 +75,7 @@ class WindowFrontend final : public Frontend {
   SDL_Window* window_;
   Scaling scaling_;
   std::filesystem::path shot_dir_;
+  std::string name_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
   PictureRect texture_rect_;
