@@ -14,7 +14,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kBatchSeconds = 0.02;
-constexpr int kRounds = 9;
+constexpr int kRounds = 15;
 
 double run_batch(const std::function<void()>& fn, long calls) {
   const auto start = Clock::now();
