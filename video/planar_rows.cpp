@@ -74,9 +74,8 @@ struct RowTarget {
   pc::Vga& vga;
   uint8_t first_plane;
   uint16_t address;
-  uint8_t* lane_start(uint32_t lane) const {
-    return vga.plane((first_plane + lane) & 3u).data() + address + ((first_plane + lane) >> 2);
-  }
+  uint32_t lane_offset(uint32_t lane) const { return uint32_t{address} + ((first_plane + lane) >> 2); }
+  uint8_t* lane_start(uint32_t lane) const { return vga.plane((first_plane + lane) & 3u).data() + lane_offset(lane); }
 };
 
 #ifdef __SSE2__
@@ -136,8 +135,7 @@ uint32_t store_blocks(const RowTarget& target, const uint8_t* pixels, uint32_t w
   for (; done + 64 <= width; done += 64) store_block<kTransparency, false>(lanes, done / 4, pixels + done, 64);
   if (done == width) return done;
   for (uint32_t lane = 0; lane < 4; ++lane) {
-    const uint8_t* plane = target.vga.plane((target.first_plane + lane) & 3u).data();
-    if (lanes[lane] + done / 4 + 16 - plane > static_cast<std::ptrdiff_t>(pc::Vga::kPlaneSize)) return done;
+    if (target.lane_offset(lane) + done / 4 + 16 > pc::Vga::kPlaneSize) return done;
   }
   store_block<kTransparency, true>(lanes, done / 4, pixels + done, width - done);
   return width;
