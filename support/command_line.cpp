@@ -56,7 +56,6 @@ void apply_house_style(CLI::App& app) {
   app.get_formatter()->column_width(kOptionColumn);
   app.get_formatter()->label("OPTIONS", "options");
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-  app.get_formatter()->label("Subcommands", "Commands");
   app.get_formatter()->label("Positionals", "Arguments");
 }
 
@@ -105,6 +104,7 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::ostream& out)
 
 CLI::App* add_command(CLI::App& app, const std::string& name, const std::string& summary) {
   CLI::App* command = app.add_subcommand(name, summary);
+  command->group("Commands");
   apply_house_style(*command);
   return command;
 }
