@@ -77,7 +77,7 @@ void fill_box(Setup& s, FuzzedDataProvider& input) {
 }
 
 // A line whose end points lie less than 32768 apart stays in their bounding box; a longer one wraps in
-// 16 bits as the original arithmetic does, and only the clip window bounds it.
+// 16 bits as the routine's word arithmetic does, and only the clip window bounds it.
 bool short_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   return std::abs(int{x2} - x1) < 32768 && std::abs(int{y2} - y1) < 32768;
 }

@@ -1,5 +1,5 @@
-// The demo reads its palette and frame files from drive C:; without them it runs on a black screen,
-// as the PC program would, so the host says so before the PC starts.
+// The demo reads its palette and frame files from drive C:; without them the program itself runs on a
+// black screen, so the host says so before the PC starts.
 #pragma once
 #include <filesystem>
 #include <optional>

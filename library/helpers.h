@@ -14,7 +14,7 @@ class LoadError : public korvath::Error {
   using korvath::Error::Error;
 };
 
-inline constexpr uint16_t kHelperSpriteSets = 6;  // sets in the table load_sprite_set makes (50 bytes)
+inline constexpr uint16_t kHelperSpriteSets = 6;  // sets in the table load_sprite_set makes (48 bytes)
 
 // Makes sprite set `set` hold the frames of the frame file `name` (a DOS name on the PC's current drive)
 // and returns how many frames it has. When the program has handed over no SpriteTable, a table of
