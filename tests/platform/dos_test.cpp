@@ -580,13 +580,15 @@ TEST_F(DosEscapeTest, FoldersSwappedForLinksMidWalkReachNothingOutside) {
   write_host(root / "SUB" / "NAME.TXT", "inside");
   fs::create_directory_symlink(outside, root / "swap-link");  // no 8.3 name: DOS never sees it
   const std::vector<std::string> before = snapshot(outside);
+  const auto exchange = [&] {
+    return renameat2(AT_FDCWD, (root / "SUB").c_str(), AT_FDCWD, (root / "swap-link").c_str(), RENAME_EXCHANGE) == 0;
+  };
+  if (!exchange() || !exchange()) GTEST_SKIP() << "this file system cannot exchange two names atomically";
 
   std::atomic<bool> stop{false};
   std::atomic<int> swaps{0};
   std::thread swapper([&] {
-    while (!stop) {
-      if (renameat2(AT_FDCWD, (root / "SUB").c_str(), AT_FDCWD, (root / "swap-link").c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-    }
+    while (!stop) swaps += exchange() ? 1 : 0;
   });
   int inside_reads = 0, refused_reads = 0, secrets = 0, outside_listings = 0;
   const auto no_secret = [&](const std::vector<std::string>& names) {
