@@ -109,8 +109,12 @@ class Machine {
   void wait_until(Nanoseconds time);
   // Lets PC time run on to the start of the next frame: whatever is pending has then been displayed.
   void wait_for_next_frame();
-  // Hands the host whatever is still queued, as a turn of its own (the end of a run).
-  void flush_to_host() { host_turn(WaitReason::kTime, clock_->now()); }
+  // Starts the frames whose time has come and hands the host whatever is queued, as a turn of its own
+  // (the end of a run).
+  void flush_to_host() {
+    service();
+    host_turn(WaitReason::kTime, clock_->now());
+  }
 
  private:
   // Starts the frames whose time has come, queueing their pictures as demanded.

@@ -60,9 +60,9 @@ void WebHost::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
 
 // The browser has the thread until the wait's end or the next frame start, whichever comes first, so
 // that every frame still gets its turn on time. The build unwinds the program's stack here.
-void WebHost::yield_until(pc::Machine& pc, pc::Nanoseconds until) {
-  const pc::Nanoseconds end = std::min(until, pc.display().next_frame_time());
-  const pc::Nanoseconds remaining = end - pc.clock().now();
+void WebHost::yield_until(pc::Machine& machine, pc::Nanoseconds until) {
+  const pc::Nanoseconds end = std::min(until, machine.display().next_frame_time());
+  const pc::Nanoseconds remaining = end - machine.clock().now();
   if (remaining > 0) emscripten_sleep(static_cast<unsigned>((remaining + kMillisecond - 1) / kMillisecond));
 }
 

@@ -17,7 +17,7 @@ class WebHost final : public pc::HostSeam {
  private:
   void take_page_keys(pc::Machine& machine);
   void show_if_changed(const pc::Frame& frame);
-  static void yield_until(pc::Machine& pc, pc::Nanoseconds until);
+  static void yield_until(pc::Machine& machine, pc::Nanoseconds until);
 
   std::array<uint8_t, pc::Frame::kWidth * pc::Frame::kHeight * 4> rgba_{};  // the picture as the canvas takes it
   bool shown_any_ = false;

@@ -13,15 +13,15 @@ int main() {
   config.drive_c = "/data";
   web::WebHost host;
   lib::Program program(config);
-  pc::Machine& pc = program.machine;
-  pc.set_host(&host);
+  pc::Machine& machine = program.machine;
+  machine.set_host(&host);
   demo::Demo driver;
   const int status = driver.run();
   // The last page stays up for its time on screen, as in the window. The host yields inside its turns,
   // so the frame that began during the last yield reaches the page through one more (empty) wait.
-  pc.hold_for_pacing();
-  pc.wait_for_next_frame();
-  pc.wait_until(pc.clock().now());
+  machine.hold_for_pacing();
+  machine.wait_for_next_frame();
+  machine.flush_to_host();
   page_program_ended(status);
   return status;
 }
