@@ -13,10 +13,11 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
-#include <system_error>
+#include <cstring>
 
 #include "host/session_host.h"
 #include "platform/us_keyboard.h"
+#include "support/error.h"
 #include "support/png.h"
 
 namespace host {
@@ -150,7 +151,7 @@ std::filesystem::path claim_screenshot_name(const std::filesystem::path& directo
       std::fclose(file);
       return path;
     }
-    if (errno != EEXIST) throw std::system_error(errno, std::generic_category(), "cannot create " + path.string());
+    if (errno != EEXIST) throw korvath::Error("cannot create " + path.string() + ": " + std::strerror(errno));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "host/window_frontend.h"
+#include "support/error.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(ScreenshotName, TakesTheFirstFreeNumberAndNeverOverwrites) {
   std::string text;
   kept >> text;
   EXPECT_EQ(text, "kept");
-  EXPECT_THROW(host::claim_screenshot_name(dir / "missing"), std::system_error);
+  EXPECT_THROW(host::claim_screenshot_name(dir / "missing"), korvath::Error);
   fs::remove_all(dir);
 }
 

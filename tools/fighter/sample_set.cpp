@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <optional>
-#include <stdexcept>
 
 #include "demo/move_table.h"
+#include "support/error.h"
 #include "tools/fighter/figure.h"
 #include "tools/fighter/moves.h"
 #include "tools/fighter/palette.h"
@@ -40,7 +40,7 @@ lib::FrameImage placed(const Image& canvas, int anchor_x, int bottom_row, int dr
 // The y the demo draws a frame file at; every file the art draws is one the demo reads.
 int drawn_y_of(const std::string& name) {
   const std::optional<demo::Placement> place = demo::placement_of(name);
-  if (!place) throw std::logic_error(name + " is drawn but the demo never shows it");
+  if (!place) throw korvath::Error(name + " is drawn but the demo never shows it");
   return place->y;
 }
 

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/program.h"
 #include "support/command_line.h"
+#include "support/error.h"
 #include "support/output_file.h"
 #include "support/png.h"
 #include "text/txt.h"
@@ -166,7 +166,7 @@ void check_picture_size(const Options& options, uint64_t canvas_width, uint64_t 
   const uint64_t w = canvas_width * static_cast<uint64_t>(options.scale);
   const uint64_t h = canvas_height * static_cast<uint64_t>(options.scale);
   if (w * h > support::kMaxPngPixels) {
-    throw std::runtime_error("cannot render " + options.out + ": the text makes a picture of " + std::to_string(w) +
+    throw korvath::Error("cannot render " + options.out + ": the text makes a picture of " + std::to_string(w) +
                              " by " + std::to_string(h) + " pixels at --scale " + std::to_string(options.scale) +
                              "; at most " + std::to_string(support::kMaxPngPixels) +
                              " pixels can be written (shorter or fewer lines, or a smaller --scale)");
