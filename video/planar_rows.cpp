@@ -109,19 +109,28 @@ inline __m128i merged(__m128i bytes, __m128i old, int count) {
 // all four loads come before the four stores.
 template <Transparency kTransparency, bool kShort>
 inline void store_block(uint8_t* const lanes[4], uint32_t at, const uint8_t* pixels, uint32_t count) {
-  __m128i block[4];
-  for (int v = 0; v < 4; ++v) block[v] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16 * v));
-  const __m128i bytes[4] = {lane_bytes<0>(block), lane_bytes<1>(block), lane_bytes<2>(block), lane_bytes<3>(block)};
+  const __m128i block[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 32)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 48))};
+  __m128i* const to0 = reinterpret_cast<__m128i*>(lanes[0] + at);
+  __m128i* const to1 = reinterpret_cast<__m128i*>(lanes[1] + at);
+  __m128i* const to2 = reinterpret_cast<__m128i*>(lanes[2] + at);
+  __m128i* const to3 = reinterpret_cast<__m128i*>(lanes[3] + at);
   constexpr bool kReadsOld = kShort || kTransparency == Transparency::kSkip255;
-  __m128i old[4] = {};
-  if (kReadsOld) {
-    for (int lane = 0; lane < 4; ++lane) old[lane] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes[lane] + at));
-  }
-  for (uint32_t lane = 0; lane < 4; ++lane) {
-    const int in_lane = count > lane ? static_cast<int>((count - lane + 3) / 4) : 0;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes[lane] + at),
-                     merged<kTransparency, kShort>(bytes[lane], old[lane], in_lane));
-  }
+  const __m128i old0 = kReadsOld ? _mm_loadu_si128(to0) : _mm_setzero_si128();
+  const __m128i old1 = kReadsOld ? _mm_loadu_si128(to1) : _mm_setzero_si128();
+  const __m128i old2 = kReadsOld ? _mm_loadu_si128(to2) : _mm_setzero_si128();
+  const __m128i old3 = kReadsOld ? _mm_loadu_si128(to3) : _mm_setzero_si128();
+  const auto in_lane = [count](uint32_t lane) { return count > lane ? static_cast<int>((count - lane + 3) / 4) : 0; };
+  const __m128i new0 = merged<kTransparency, kShort>(lane_bytes<0>(block), old0, in_lane(0));
+  const __m128i new1 = merged<kTransparency, kShort>(lane_bytes<1>(block), old1, in_lane(1));
+  const __m128i new2 = merged<kTransparency, kShort>(lane_bytes<2>(block), old2, in_lane(2));
+  const __m128i new3 = merged<kTransparency, kShort>(lane_bytes<3>(block), old3, in_lane(3));
+  _mm_storeu_si128(to0, new0);
+  _mm_storeu_si128(to1, new1);
+  _mm_storeu_si128(to2, new2);
+  _mm_storeu_si128(to3, new3);
 }
 
 // The row's pixels in blocks of 64, the last one short (pixels must be readable 64 bytes past the row;
