@@ -164,6 +164,17 @@ TEST_F(Timeline, TheLastGraphicsPictureOutlivesTheReturnToTextMode) {
   EXPECT_FALSE(m.picture().graphics);
 }
 
+TEST_F(Timeline, TheLastTurnHandsOverWhatIsStillQueued) {
+  m.wait_for_next_frame();
+  const size_t frames = host.frames.size();
+  m.beep();
+  m.clock().spend(pc::Display::frame_start(1));  // a frame becomes due without a wait
+  EXPECT_EQ(host.beeps, 0);
+  m.flush_to_host();
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_EQ(host.frames.size(), frames + 1);
+}
+
 TEST(WallClock, StandsStillWhilePaused) {
   pc::WallClock clock;
   clock.pause();
