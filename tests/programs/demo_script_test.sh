@@ -14,3 +14,8 @@ echo "$said" | grep -q "^No window can open here: the display :$display does not
 echo "$said" | grep -q "^Playing a headless tour of every move instead"
 test -s "$out/tour.gif" && test -s "$out/tour.jsonl" && test -s "$out/tour.png"
 grep -q '"event":"end","status":0' "$out/tour.jsonl"
+
+# Where a display answers, the same question says so, and the script would open the window.
+command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is missing (the xvfb package, in the Makefile's list)"; exit 1; }
+answer=$(env -u WAYLAND_DISPLAY xvfb-run -a "$build/host/korvath-demo" --check-window 2>/dev/null)
+[ "$answer" = "A window can open here." ] || { echo "under Xvfb: $answer"; exit 1; }
