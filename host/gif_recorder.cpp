@@ -227,6 +227,11 @@ void GifRecorder::write_image(const pc::Frame& frame, uint16_t delay_centisecond
     map = GifMakeMapObject(256, colours);
     if (!map) throw GifError("out of memory for a colour table");
   }
+  if (!map && gif_->Image.ColorMap) {
+    // giflib keeps its own copy of the last image's table and, given none, drops that copy unfreed.
+    GifFreeMapObject(gif_->Image.ColorMap);
+    gif_->Image.ColorMap = nullptr;
+  }
   const int described = EGifPutImageDesc(gif_, box.left, box.top, box.width(), box.height(), false, map);
   GifFreeMapObject(map);
   check(described, "a frame");
