@@ -192,15 +192,8 @@ void WindowFrontend::beep() {
 void WindowFrontend::poll(pc::Machine& machine) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (gamepads_.handle(event, machine)) continue;
+    if (gamepads_.handle(event, machine) || handle_window_event(event)) continue;
     switch (event.type) {
-      case SDL_QUIT:
-        closed_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-        else stale_ = true;
-        break;
       case SDL_KEYDOWN:
         handle_keydown(machine, event.key.keysym.scancode, event.key.keysym.mod);
         break;
@@ -231,6 +224,18 @@ void WindowFrontend::handle_keydown(pc::Machine& machine, int scancode, uint16_t
   }
   last_scancode_ = scancode;
   if (const auto key = keydown_keystroke(scancode, modifiers)) machine.type_key(*key);
+}
+
+// The events about the window itself: its closing, and whatever asks for it to be drawn again.
+bool WindowFrontend::handle_window_event(const SDL_Event& event) {
+  if (event.type == SDL_QUIT) {
+    closed_ = true;
+    return true;
+  }
+  if (event.type != SDL_WINDOWEVENT) return false;
+  if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+  else stale_ = true;
+  return true;
 }
 
 // The keys the window keeps for itself, none of which the PC would have seen as a key of its own.
@@ -272,14 +277,11 @@ void WindowFrontend::pause(pc::Machine& machine) {
       if (gamepads_.take_press()) paused_ = false;  // a pad's button goes on too, and plays nothing
       continue;
     }
+    if (handle_window_event(event)) {
+      if (stale_) redraw();
+      continue;
+    }
     switch (event.type) {
-      case SDL_QUIT:
-        closed_ = true;
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-        else stale_ = true;
-        break;
       case SDL_KEYDOWN:
         if (handle_window_key(machine, event.key.keysym.scancode, event.key.keysym.mod)) break;
         if (is_modifier(event.key.keysym.scancode)) break;

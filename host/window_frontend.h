@@ -17,6 +17,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 namespace host {
 
@@ -62,6 +63,7 @@ class WindowFrontend final : public Frontend {
   void handle_keydown(pc::Machine& machine, int scancode, uint16_t modifiers);
   // Full screen, the speed keys and the screenshot keys; true when the key was one of them.
   bool handle_window_key(pc::Machine& machine, int scancode, uint16_t modifiers);
+  bool handle_window_event(const SDL_Event& event);
   void pause(pc::Machine& machine);
   void redraw();
   void enter_fullscreen();
