@@ -1,7 +1,7 @@
 # The project's front door: `make test` and `make demo` set up what is missing, build, and run.
 BUILD ?= build
 CMAKE_FLAGS ?=
-PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libbenchmark-dev libsdl2-dev \
+PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libsdl2-dev \
             libpng-dev libgif-dev libcli11-dev help2man xvfb xdotool x11-apps x11-utils openbox imagemagick python3 emscripten chromium \
             clang libfuzzer-14-dev libclang-rt-14-dev
 JOBS ?= $(shell nproc)
