@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <iostream>
 #include <regex>
 #include <sstream>
 
@@ -148,7 +149,10 @@ std::string usage_message(const CLI::ParseError& error) {
 
 int run_reporting(std::string_view program, std::ostream& err, const std::function<int()>& body) {
   try {
-    return body();
+    const int status = body();
+    // What the program wrote to standard output must have arrived: a full disk is a failure too.
+    if (!std::cout.flush()) throw korvath::Error("cannot write to standard output");
+    return status;
   } catch (const korvath::UsageError& e) {
     err << program << ": " << e.what() << "\n" << "Try '" << program << " --help' for more information.\n";
     return 2;

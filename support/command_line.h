@@ -39,8 +39,8 @@ CLI::Validator existing_directory();
 std::string usage_message(const CLI::ParseError& error);
 
 // Runs a program's body and reports whatever it throws: a UsageError with a pointer to --help and
-// status 2, anything else with status 1, each as one line "PROGRAM: message" on `err`.
-// Returns the body's status otherwise.
+// status 2, anything else with status 1, each as one line "PROGRAM: message" on `err`; standard
+// output that cannot be written is a failure as well. Returns the body's status otherwise.
 int run_reporting(std::string_view program, std::ostream& err, const std::function<int()>& body);
 
 }  // namespace support

@@ -110,6 +110,14 @@ TEST_F(Programs, AFailureIsStatusOneWithItsOwnMessageAndNoUsageHint) {
   EXPECT_EQ(run.err, "mcstool: MISSING.MCS: no such file\n");
 }
 
+TEST_F(Programs, StandardOutputThatCannotBeWrittenIsAFailure) {
+  for (const std::string& program : {std::string(KORVATH_MCSTOOL), std::string(KORVATH_DEMO)}) {
+    const ProgramRun run = run_program(program, {"--help"}, dir_, "/dev/full");
+    EXPECT_EQ(run.status, 1) << program;
+    EXPECT_NE(run.err.find(": cannot write to standard output\n"), std::string::npos) << run.err;
+  }
+}
+
 // The warning comes before the PC starts and changes nothing the PC does: it still creates the empty
 // palette and frame file its DOS open asks for, and the run ends as before.
 TEST_F(Programs, TheDemoWarnsWhenTheMountedFolderLacksItsData) {

@@ -24,12 +24,15 @@ inline std::string read_whole(const std::filesystem::path& path) {
 }
 
 // Runs `program` with `args` in `cwd`; output goes through files, so no pipe can fill up and stall it.
+// With `stdout_to`, standard output goes there instead (and `out` stays empty).
 inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                              const std::filesystem::path& cwd = std::filesystem::current_path()) {
+                              const std::filesystem::path& cwd = std::filesystem::current_path(),
+                              const std::string& stdout_to = "") {
   const std::filesystem::path capture =
       std::filesystem::temp_directory_path() / ("korvath-run-" + std::to_string(::getpid()));
   std::filesystem::create_directories(capture);
-  const std::string out_path = (capture / "out").string(), err_path = (capture / "err").string();
+  const std::string out_path = stdout_to.empty() ? (capture / "out").string() : stdout_to;
+  const std::string err_path = (capture / "err").string();
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -49,7 +52,7 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  run.out = read_whole(out_path);
+  if (stdout_to.empty()) run.out = read_whole(out_path);
   run.err = read_whole(err_path);
   std::filesystem::remove_all(capture);
   return run;
