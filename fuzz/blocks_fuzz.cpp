@@ -76,10 +76,11 @@ void fill_box(Setup& s, FuzzedDataProvider& input) {
   });
 }
 
-// A line whose end points lie less than 32768 apart stays in their bounding box; a longer one wraps in
-// 16 bits as the routine's word arithmetic does, and only the clip window bounds it.
+// The line walk runs in 16-bit arithmetic, which holds for end points at most 16,383 apart in each
+// coordinate: such a line stays in their bounding box. A longer one walks wherever its wrapped error
+// term takes it, and only the clip window bounds it.
 bool short_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  return std::abs(int{x2} - x1) < 32768 && std::abs(int{y2} - y1) < 32768;
+  return std::abs(int{x2} - x1) <= 16383 && std::abs(int{y2} - y1) <= 16383;
 }
 
 void line_or_box(Setup& s, FuzzedDataProvider& input, bool box) {
