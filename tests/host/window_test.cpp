@@ -309,29 +309,27 @@ class RealWindow : public ::testing::Test {
     return output_of(x("xdotool getwindowgeometry --shell " + window_ + " | grep -v SCREEN | grep -v WINDOW= | tr '\\n' ' '"));
   }
 
-  bool wait_for_geometry(const std::string& expected) {
+  // Whether what `read` reads becomes `expected` before the patience runs out; what it was, when not.
+  template <class Read>
+  static bool wait_until_reads(Read read, const std::string& expected, const char* what) {
     const auto deadline = Clock::now() + kPatience;
     std::string seen;
     while (Clock::now() < deadline) {
-      seen = geometry();
+      seen = read();
       if (seen == expected) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ADD_FAILURE() << "the window is at '" << seen << "', not '" << expected << "'";
+    ADD_FAILURE() << what << " '" << seen << "', not '" << expected << "'";
     return false;
+  }
+
+  bool wait_for_geometry(const std::string& expected) {
+    return wait_until_reads([&] { return geometry(); }, expected, "the window is at");
   }
 
   // Whether the window's title becomes the text before the patience runs out.
   bool wait_for_title(const std::string& expected) {
-    const auto deadline = Clock::now() + kPatience;
-    std::string seen;
-    while (Clock::now() < deadline) {
-      seen = title();
-      if (seen == expected) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "the title is '" << seen << "', not '" << expected << "'";
-    return false;
+    return wait_until_reads([&] { return title(); }, expected, "the title is");
   }
 
   // A PNG the program writes: its name is claimed (empty) before the picture goes in.
