@@ -13,8 +13,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kBatchSeconds = 0.02;
-constexpr int kRounds = 15;
+constexpr double kBatchSeconds = 0.01;
+constexpr int kRounds = 30;
 
 double run_batch(const std::function<void()>& fn, long calls) {
   const auto start = Clock::now();

@@ -62,7 +62,9 @@ OpenFile* HandleTable::get(uint16_t handle) {
 }
 
 bool HandleTable::close(uint16_t handle) {
-  if (!get(handle)) return false;
+  OpenFile* file = get(handle);
+  if (!file) return false;
+  if (file->ahead.storage) spare_storage_ = std::move(file->ahead.storage);
   slots_[handle].reset();
   return true;
 }
@@ -96,7 +98,9 @@ Transfer HandleTable::read(OpenFile& file, std::span<uint8_t> out) {
   }
   if (!holds(file, out.size())) {
     ReadAhead& ahead = file.ahead;
-    if (!ahead.storage) ahead.storage = std::unique_ptr<uint8_t[]>(new uint8_t[kReadAheadBytes]);
+    if (!ahead.storage) {
+      ahead.storage = spare_storage_ ? std::move(spare_storage_) : std::unique_ptr<uint8_t[]>(new uint8_t[kReadAheadBytes]);
+    }
     const Transfer filled = read_host(file, file.position, {ahead.storage.get(), kReadAheadBytes});
     ahead.generation = filled.error ? 0 : generation_;
     ahead.size = filled.count;

@@ -88,6 +88,9 @@ class HandleTable {
 
   std::array<std::optional<OpenFile>, kSize> slots_;
   uint64_t generation_ = 1;
+  // The read-ahead storage of the last file closed, for the next file opened: a program that opens,
+  // reads and closes a file a frame takes no new storage each time.
+  std::unique_ptr<uint8_t[]> spare_storage_;
 };
 
 }  // namespace pc
