@@ -73,11 +73,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                  "window: where F12 and Shift+F12 write their screenshots (default: the current one)")
       ->type_name("DIR")
       ->check(support::existing_directory());
-  app.add_option("--scale", o.scale,
-                 "window: start with each pixel row N screen rows high, at 4:3, 1 to 16 (3 gives 800 by 600; "
-                 "default: the largest that fits the screen)")
-      ->type_name("N")
-      ->check(support::whole_number(1, 16));
+  support::add_whole_number(app, "--scale", o.scale,
+                            "window: start with each pixel row N screen rows high, at 4:3, 1 to 16 (3 gives 800 "
+                            "by 600; default: the largest that fits the screen)",
+                            1, 16);
   std::string scaling = scaling_name(o.scaling);
   app.add_option("--scaling", scaling,
                  "window: how pixels are scaled. sharp (default): each pixel the largest whole number of screen "
@@ -87,10 +86,10 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       ->type_name("MODE")
       ->check(scaling_mode());
   app.add_flag("--fullscreen", o.fullscreen, "window: start in full screen");
-  app.add_option("--fps", o.fps,
-                 "flipped pages a second, 0 to 1000 (default 10, near a PC of the time); 0: as fast as possible")
-      ->type_name("N")
-      ->check(support::whole_number(0, 1000));
+  support::add_whole_number(app, "--fps", o.fps,
+                            "flipped pages a second, 0 to 1000 (default 10, near a PC of the time); 0: as fast as "
+                            "possible",
+                            0, 1000);
   app.add_flag("--mute", o.mute, "no beep");
   app.add_flag("--check-window", o.check_window,
                "say whether a window can open here, and why not, without running the demo: status 0 when it "

@@ -35,6 +35,13 @@ CLI::App* add_command(CLI::App& app, const std::string& name, const std::string&
 CLI::Validator whole_number(long low, long high);
 CLI::Validator existing_directory();
 
+// An option N that takes a whole number from low to high, into an int or an optional one.
+template <typename Number>
+CLI::Option* add_whole_number(CLI::App& app, const std::string& name, Number& into, const std::string& description,
+                              long low, long high) {
+  return app.add_option(name, into, description)->type_name("N")->check(whole_number(low, high));
+}
+
 // CLI11's message for a command line it cannot read, in the words our programs use.
 std::string usage_message(const CLI::ParseError& error);
 

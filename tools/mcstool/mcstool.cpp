@@ -49,9 +49,15 @@ CLI::Option* add_file(CLI::App* command, const char* name, std::string& into, co
   return command->add_option(name, into, what)->required();
 }
 
-CLI::Option* add_palette(CLI::App* command, Values& v) {
-  return command->add_option("--palette", v.palette, "the palette file (default: ZELPAL.MCC beside the frames)")
+// A command that draws frames in a palette into a PNG picture: to-png and sheet.
+CLI::App* add_drawing_command(CLI::App& app, Values& v, const char* name, const char* summary, const char* input,
+                              const char* input_is) {
+  CLI::App* command = support::add_command(app, name, summary);
+  add_file(command, input, v.input, input_is);
+  add_file(command, "OUT.png", v.output, "the picture to write");
+  command->add_option("--palette", v.palette, "the palette file (default: ZELPAL.MCC beside the frames)")
       ->type_name("FILE.MCC");
+  return command;
 }
 
 using Action = std::function<void()>;
@@ -66,13 +72,9 @@ void add_commands(CLI::App& app, Values& v, std::ostream& out, std::vector<std::
   add_file(info, "FILE.MCS", v.input, "the frame file");
   actions.emplace_back(info, [&] { command_info(v.input, out); });
 
-  CLI::App* to_png = support::add_command(app, "to-png", "write one frame of a frame file as an indexed PNG");
-  add_file(to_png, "FILE.MCS", v.input, "the frame file");
-  add_file(to_png, "OUT.png", v.output, "the picture to write");
-  add_palette(to_png, v);
-  to_png->add_option("--frame", v.frame, "the frame to write, from 0 (default 0)")
-      ->type_name("N")
-      ->check(support::whole_number(0, 4095));
+  CLI::App* to_png = add_drawing_command(app, v, "to-png", "write one frame of a frame file as an indexed PNG",
+                                         "FILE.MCS", "the frame file");
+  support::add_whole_number(*to_png, "--frame", v.frame, "the frame to write, from 0 (default 0)", 0, 4095);
   actions.emplace_back(to_png, [&] { command_to_png(v.input, optional_path(v.palette), v.frame, v.output); });
 
   CLI::App* from_png = support::add_command(app, "from-png", "make a frame file of one frame from an indexed PNG");
@@ -93,13 +95,9 @@ void add_commands(CLI::App& app, Values& v, std::ostream& out, std::vector<std::
   add_file(screen, "OUT", v.output, "the PNG or raw screen file to write");
   actions.emplace_back(screen, [&] { command_screen(v.input, v.output); });
 
-  CLI::App* sheet = support::add_command(app, "sheet", "draw every frame of the frame files in DIR on one picture");
-  add_file(sheet, "DIR", v.input, "the directory of frame files");
-  add_file(sheet, "OUT.png", v.output, "the picture to write");
-  add_palette(sheet, v);
-  sheet->add_option("--scale", v.scale, "pixel size, 1 to 8 (default 2)")
-      ->type_name("N")
-      ->check(support::whole_number(1, 8));
+  CLI::App* sheet = add_drawing_command(app, v, "sheet", "draw every frame of the frame files in DIR on one picture",
+                                        "DIR", "the directory of frame files");
+  support::add_whole_number(*sheet, "--scale", v.scale, "pixel size, 1 to 8 (default 2)", 1, 8);
   actions.emplace_back(sheet, [&] { command_sheet(v.input, optional_path(v.palette), v.scale, v.output); });
 
   CLI::App* help = support::add_command(app, "help", "describe mcstool, or one of its commands");
