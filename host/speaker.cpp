@@ -2,45 +2,18 @@
 #include "host/speaker.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <string>
+
+#include "host/standard_error_silenced.h"
 
 namespace host {
 
 namespace {
 
 constexpr int kMostWaitingBeeps = 3;
-
-// The audio back ends write their own complaints straight to the process's standard error (a sound
-// library's configuration lines when there is no card, a sound server's missing runtime directory);
-// while the output is being opened they go nowhere, and one line of ours says what happened.
-class StandardErrorSilenced {
- public:
-  StandardErrorSilenced() {
-    std::cerr.flush();
-    std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
-    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
-    if (nowhere >= 0) ::close(nowhere);
-  }
-  ~StandardErrorSilenced() {
-    std::fflush(stderr);
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-  }
-  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
-  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 // The device, or 0 with SDL's reason for the failure.
 uint32_t open_output(std::string& failure) {

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "host/session_host.h"
+#include "host/standard_error_silenced.h"
 #include "platform/us_keyboard.h"
 #include "support/error.h"
 #include "support/png.h"
@@ -418,7 +419,12 @@ namespace {
 
 // Starts SDL's video on a display someone can see; the reason when there is none.
 std::optional<std::string> start_video() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("no display answers (") + SDL_GetError() + ")";
+  bool started = false;
+  {
+    const StandardErrorSilenced quiet;  // libwayland's complaint of a missing runtime directory, say
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (!started) return std::string("no display answers (") + SDL_GetError() + ")";
   // SDL falls back on drivers that show nothing to anyone; a run that no one can see is a headless one.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {

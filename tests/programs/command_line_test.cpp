@@ -2,6 +2,10 @@
 // 0, and a bad option or value named on standard error with status 2, touching no file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "run_program.h"
 
 namespace {
@@ -142,6 +146,29 @@ TEST_F(Programs, TheDemoWarnsWhenTheMountedFolderLacksItsData) {
   const ProgramRun with_data = run_program(KORVATH_DEMO, {"--headless", "--dir", KORVATH_DATA, "--keys", "q"}, dir_);
   EXPECT_EQ(with_data.status, 0);
   EXPECT_EQ(with_data.err, "");
+}
+
+// Where no display is named, the window's absence is told in our own words only: the display
+// libraries SDL tries on the way (a display server missing its runtime directory) say nothing of theirs.
+TEST_F(Programs, WithNoDisplayOnlyOurReasonIsSaid) {
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  } saved[] = {{"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}, {"XDG_RUNTIME_DIR", {}}};
+  for (Saved& s : saved) {
+    if (const char* value = std::getenv(s.name)) s.value = value;
+    ::unsetenv(s.name);
+  }
+  const ProgramRun check = run_program(KORVATH_DEMO, {"--check-window"}, dir_);
+  const ProgramRun run = run_program(KORVATH_DEMO, {"--dir", KORVATH_DATA, "--keys", "q"}, dir_);
+  for (const Saved& s : saved) {
+    if (s.value) ::setenv(s.name, s.value->c_str(), 1);
+  }
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out.rfind("No window can open here: ", 0), 0u) << check.out;
+  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "korvath-demo: no window could be opened, so this run is headless\n");
 }
 
 }  // namespace
