@@ -58,12 +58,12 @@ double show_frame(Report& report, const Paths& paths) {
   const auto frame = lib::decode_sprite_file(read_file(paths.data / kFrame));
   const size_t frame_pixels = static_cast<size_t>(frame.frames.at(0).width) * frame.frames.at(0).height;
 
-  std::vector<uint8_t> palette_file(fs::file_size(paths.data / "ZELPAL.MCC"));
+  std::vector<uint8_t> palette_file(fs::file_size(paths.data / demo::kPaletteFile));
   std::vector<uint8_t> frame_file(fs::file_size(paths.data / kFrame));
   Moved palette(kPaletteBytes), pixels(frame_pixels), pages(2 * kPageBytes);
   const Timing t = time_pair([&] { demo.ShowFrame(kFrame, 10, 60); },
                              [&] {
-                               host_read(paths.data / "ZELPAL.MCC", palette_file);
+                               host_read(paths.data / demo::kPaletteFile, palette_file);
                                host_read(paths.data / kFrame, frame_file);
                                palette.copy();
                                pixels.copy();

@@ -1,7 +1,7 @@
 // The demo's moves as data: which frame files each key plays and where each is drawn. The driver plays
 // them, mcstool sheet places frames by them, the sample fighter is drawn to stand where they put him,
-// and the build lists the sample data from the quoted file names below (tools/fighter/CMakeLists.txt
-// reads this file: keep each name a quoted literal of its own).
+// and the build lists the sample data from the quoted file names below, the palette's among them
+// (tools/fighter/CMakeLists.txt reads this file: keep each name a quoted literal of its own).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,9 @@ namespace demo {
 // Where the fighter stands after start-up; ActorY never changes.
 inline constexpr int16_t kStartX = 10;
 inline constexpr int16_t kActorY = 60;
+
+// The palette file every frame is shown with, beside the frame files.
+inline constexpr std::string_view kPaletteFile = "ZELPAL.MCC";
 
 // The frame every move ends on.
 inline constexpr std::string_view kStandFrame = "ZDSTAND.MCS";

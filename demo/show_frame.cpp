@@ -13,7 +13,7 @@ namespace demo {
 // Reads go only through a handle that FileOpen really opened: when it can neither open nor create, its
 // result is an error code, and reading through that number would reach whatever file owns it.
 void Demo::ShowFrame(std::string_view name, int16_t x, int16_t y) {
-  const lib::FileOpenResult palette = lib::file_open_result(name_arg("ZELPAL.MCC"), 0);
+  const lib::FileOpenResult palette = lib::file_open_result(name_arg(kPaletteFile), 0);
   if (palette.opened) {
     lib::FileRead(palette.value, buffers_.palette0, lib::kPaletteBytes);
     lib::FileClose(palette.value);

@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "demo/move_table.h"
+
 namespace host {
 
 namespace {
@@ -28,11 +30,12 @@ std::optional<std::string> missing_data_warning(const std::filesystem::path& dir
   std::error_code error;
   for (auto entry = std::filesystem::directory_iterator(where, error); !error && entry != std::filesystem::end(entry);
        entry.increment(error)) {
-    palette = palette || upper(entry->path().filename().string()) == "ZELPAL.MCC";
+    palette = palette || upper(entry->path().filename().string()) == demo::kPaletteFile;
     frames = frames || upper(entry->path().extension().string()) == ".MCS";
   }
   if (palette && frames) return std::nullopt;
-  const std::string what = !palette && !frames ? "ZELPAL.MCC or frame files" : !palette ? "ZELPAL.MCC" : "frame files";
+  const std::string palette_name(demo::kPaletteFile);
+  const std::string what = !palette && !frames ? palette_name + " or frame files" : !palette ? palette_name : "frame files";
   return "no " + what + " in " + shown_path(where) +
          ": the demo will show a blank screen; the sample data is in " + shown_path(sample_data);
 }

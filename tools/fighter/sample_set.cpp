@@ -92,7 +92,7 @@ std::vector<SampleFile> sample_files() {
     out.push_back({frame.name, lib::encode_sprite_file(file)});
   }
   const Palette pal = sample_palette();
-  out.push_back({"ZELPAL.MCC", std::vector<uint8_t>(pal.begin(), pal.end())});
+  out.push_back({std::string(demo::kPaletteFile), std::vector<uint8_t>(pal.begin(), pal.end())});
   return out;
 }
 

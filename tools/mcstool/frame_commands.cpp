@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/english.h"
+#include "demo/move_table.h"
 #include "tools/mcstool/commands.h"
 #include "video/spr.h"
 #include "tools/mcstool/files.h"
@@ -27,7 +28,7 @@ std::string hex16(uint16_t value) {
 // A palette beside the frame file, as the demo keeps them, when none is named.
 path palette_for(const path& frame_file, const std::optional<path>& palette_file) {
   if (palette_file) return *palette_file;
-  const path beside = frame_file.parent_path() / "ZELPAL.MCC";
+  const path beside = frame_file.parent_path() / demo::kPaletteFile;
   std::error_code error;
   if (std::filesystem::exists(beside, error)) return beside;
   throw ToolError("no palette for " + frame_file.string() + ": name one with --palette FILE.MCC");

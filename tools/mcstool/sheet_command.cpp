@@ -48,7 +48,7 @@ Placement demo_placement(const std::string& name) {
 
 std::optional<path> find_palette(const path& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (upper(entry.path().filename().string()) == "ZELPAL.MCC") return entry.path();
+    if (upper(entry.path().filename().string()) == demo::kPaletteFile) return entry.path();
   }
   return std::nullopt;
 }
@@ -157,7 +157,7 @@ void command_sheet(const path& dir, const std::optional<path>& palette_file, int
                                                         : dir.string() + ": no such folder");
   }
   const std::optional<path> palette_path = palette_file ? palette_file : find_palette(dir);
-  if (!palette_path) throw ToolError(dir.string() + " holds no ZELPAL.MCC: name a palette with --palette FILE.MCC");
+  if (!palette_path) throw ToolError(dir.string() + " holds no " + std::string(demo::kPaletteFile) + ": name a palette with --palette FILE.MCC");
   const std::vector<support::Rgb> colours = palette_to_rgb(read_palette_file(*palette_path));
   const std::vector<Picture> pictures = load_pictures(dir);
   if (pictures.empty()) throw ToolError(dir.string() + " holds no frame files (.MCS)");
