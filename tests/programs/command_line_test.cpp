@@ -114,6 +114,17 @@ TEST_F(Programs, AFailureIsStatusOneWithItsOwnMessageAndNoUsageHint) {
   EXPECT_EQ(run.err, "mcstool: MISSING.MCS: no such file\n");
 }
 
+TEST_F(Programs, CountsReadInCorrectEnglish) {
+  const ProgramRun one = run_program(KORVATH_TXTPREVIEW, {"a\u2603b", "one.png"}, dir_);
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.err, "txtpreview: 1 character has no glyph in the built-in fonts and shows as a solid square\n");
+  const ProgramRun two = run_program(KORVATH_TXTPREVIEW, {"\u2603\u2603", "two.png"}, dir_);
+  EXPECT_EQ(two.err, "txtpreview: 2 characters have no glyph in the built-in fonts and show as a solid square\n");
+  const ProgramRun info = run_program(KORVATH_MCSTOOL, {"info", KORVATH_DATA "/ZDSTAND.MCS"}, dir_);
+  EXPECT_EQ(info.status, 0);
+  EXPECT_NE(info.out.find(" bytes, 1 frame\n"), std::string::npos) << info.out;
+}
+
 TEST_F(Programs, StandardOutputThatCannotBeWrittenIsAFailure) {
   for (const std::string& program : {std::string(KORVATH_MCSTOOL), std::string(KORVATH_DEMO)}) {
     const ProgramRun run = run_program(program, {"--help"}, dir_, "/dev/full");

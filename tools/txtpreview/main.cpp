@@ -10,6 +10,7 @@
 
 #include "library/program.h"
 #include "support/command_line.h"
+#include "support/english.h"
 #include "support/error.h"
 #include "support/output_file.h"
 #include "support/png.h"
@@ -197,8 +198,8 @@ int run(const Options& options) {
     lines.push_back(std::move(encoded.bytes));
   }
   if (replaced != 0) {
-    std::cerr << "txtpreview: " << replaced << " character(s) have no glyph in the built-in fonts"
-              << " and show as a solid square\n";
+    std::cerr << "txtpreview: " << support::counted(replaced, "character") << (replaced == 1 ? " has" : " have")
+              << " no glyph in the built-in fonts and show" << (replaced == 1 ? "s" : "") << " as a solid square\n";
   }
 
   const uint64_t canvas_width = static_cast<uint64_t>(widest) + 2 * kMargin;
