@@ -143,6 +143,11 @@ std::string usage_message(const CLI::ParseError& error) {
   // "The following argument(s) was/were not expected: a b"
   static const std::regex extras(R"(^The following arguments? (?:was|were) not expected: (.*)$)");
   if (std::regex_match(text, match, extras)) return unexpected_argument(match[1].str());
+  // "Could not convert: --headless = maybe": a flag given a value it cannot take
+  static const std::regex not_converted(R"(^Could not convert: (\S+) = (.*)$)");
+  if (std::regex_match(text, match, not_converted)) {
+    return match[1].str() + " is a switch, given alone (or =true, =false), not '" + match[2].str() + "'";
+  }
   if (error.get_name() == "RequiredError" && text == "A subcommand is required") return "no command given";
   return lower_first(text);
 }

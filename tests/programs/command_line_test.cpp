@@ -86,6 +86,7 @@ TEST_F(Programs, BadOptionsAndValuesAreNamedWithStatusTwo) {
       {KORVATH_DEMO, {"--scale", "17"}, "korvath-demo: --scale: a whole number from 1 to 16, not '17'"},
       {KORVATH_DEMO, {"--keys", "6{Lft}"}, "korvath-demo: --keys: unknown key {Lft}"},
       {KORVATH_DEMO, {"--dir"}, "korvath-demo: --dir needs a value"},
+      {KORVATH_DEMO, {"--mute=loud"}, "korvath-demo: --mute is a switch, given alone (or =true, =false), not 'loud'"},
       {KORVATH_MCSTOOL, {"--frame", "2"}, "mcstool: unknown option --frame"},
       {KORVATH_MCSTOOL, {"to-png", "A.MCS", "B.png", "--frame=x"}, "mcstool: --frame: a whole number from 0 to 4095"},
       {KORVATH_MCSTOOL, {"info"}, "mcstool: FILE.MCS is required"},
