@@ -262,7 +262,9 @@ class RealWindow : public ::testing::Test {
     std::string failure;
     do {
       const Rgb seen = capture();
-      failure = differences(seen, window_picture(frame, seen.width, seen.height, scaling));
+      failure = seen.width > 0 && seen.height > 0
+                    ? differences(seen, window_picture(frame, seen.width, seen.height, scaling))
+                    : "the window could not be captured";
       if (failure.empty()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (Clock::now() < deadline);
@@ -279,8 +281,17 @@ class RealWindow : public ::testing::Test {
                   {{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"},
                    {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}},
                   dir_ / "window.log");
-    window_ = output_of(x("timeout 30 xdotool search --sync --onlyvisible --name '^Korvath 2' | head -1"));
-    ASSERT_FALSE(window_.empty()) << "no window appeared";
+    // A window manager may reparent or replace the window while xdotool looks at it, which ends that
+    // search with an X error: look again until one is found that answers by name.
+    const auto deadline = Clock::now() + kPatience;
+    do {
+      window_ = output_of(
+          x("timeout 10 xdotool search --sync --onlyvisible --name '^Korvath 2' 2>/dev/null | head -1"));
+      if (!window_.empty() && !title().empty()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < deadline);
+    window_.clear();
+    FAIL() << "no window appeared";
   }
 
   // Closing the window ends the program as Q does.
@@ -377,7 +388,8 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
 
   const fs::path shots = dir_ / "shots";
   fs::create_directories(shots);
-  start_window({"--scale", "3", "--record", (dir_ / "window.gif").string(), "--shot-dir", shots.string()});
+  ASSERT_NO_FATAL_FAILURE(
+      start_window({"--scale", "3", "--record", (dir_ / "window.gif").string(), "--shot-dir", shots.string()}));
 
   wait_until_played(start, "after start-up");
   expect_window_shows(start.picture, "after start-up");
@@ -438,7 +450,7 @@ TEST_F(RealWindow, EachScalingModeFillsTheWindowAtEverySize) {
   for (const host::Scaling scaling : {host::Scaling::kSharp, host::Scaling::kInteger, host::Scaling::kNearest}) {
     const std::string mode = host::scaling_name(scaling);
     SCOPED_TRACE(mode);
-    start_window({"--scale", "3", "--scaling", mode, "--mute"});
+    ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--scaling", mode, "--mute"}));
     wait_until_played(start, "after start-up");
     for (const auto& [width, height] : {std::pair{800, 600}, std::pair{700, 300}, std::pair{1100, 900}}) {
       resize(width, height);
@@ -457,7 +469,7 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   const Run thrown = headless("465", "thrown");
   const Run walked_back = headless("4654", "walked back");
   const auto started = Clock::now();
-  start_window({"--scale", "3", "--mute", "--record", (dir_ / "window.gif").string()});
+  ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--mute", "--record", (dir_ / "window.gif").string()}));
   type("type 46");
   wait_until_played(walked, "after 46");
 
@@ -525,13 +537,13 @@ void RealWindow::expect_full_screen_and_back(const pc::Frame& picture) {
 // With no window manager to carry full screen out, the window covers the display itself.
 TEST_F(RealWindow, FullScreenWithoutAWindowManagerAndBack) {
   const Run start = headless("", "start");
-  start_window({"--scale", "3", "--mute"});
+  ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--mute"}));
   wait_until_played(start, "after start-up");
   expect_window_shows(start.picture, "before full screen");
   expect_full_screen_and_back(start.picture);
   close_window();
 
-  start_window({"--scale", "3", "--mute", "--fullscreen"});
+  ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--mute", "--fullscreen"}));
   wait_until_played(start, "after a full-screen start");
   EXPECT_TRUE(wait_for_geometry("X=0 Y=0 WIDTH=1280 HEIGHT=1024"));
   expect_window_shows(start.picture, "started in full screen");
@@ -548,7 +560,7 @@ TEST_F(RealWindow, FullScreenUnderAWindowManagerAndBack) {
   window_manager_ = spawn({"openbox"}, dir_, {{"DISPLAY", display_}}, dir_ / "openbox.log");
   ASSERT_TRUE(wait_for_window_manager()) << "openbox did not take the display";
   const Run start = headless("", "start");
-  start_window({"--scale", "3", "--mute"});
+  ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--mute"}));
   wait_until_played(start, "after start-up");
   expect_window_shows(start.picture, "before full screen");
   expect_full_screen_and_back(start.picture);
