@@ -98,7 +98,7 @@ inline __m128i merged(__m128i bytes, __m128i old, int count) {
     const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     keep_old = _mm_xor_si128(_mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(count))), _mm_set1_epi8(-1));
   }
-  if (kTransparency == Transparency::kSkip255) {
+  if (kTransparency == Transparency::kSkipTransparent) {
     keep_old = _mm_or_si128(keep_old, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(kTransparentColour))));
   }
   return _mm_or_si128(_mm_and_si128(keep_old, old), _mm_andnot_si128(keep_old, bytes));
@@ -117,7 +117,7 @@ inline void store_block(uint8_t* const lanes[4], uint32_t at, const uint8_t* pix
   __m128i* const to1 = reinterpret_cast<__m128i*>(lanes[1] + at);
   __m128i* const to2 = reinterpret_cast<__m128i*>(lanes[2] + at);
   __m128i* const to3 = reinterpret_cast<__m128i*>(lanes[3] + at);
-  constexpr bool kReadsOld = kShort || kTransparency == Transparency::kSkip255;
+  constexpr bool kReadsOld = kShort || kTransparency == Transparency::kSkipTransparent;
   const __m128i old0 = kReadsOld ? _mm_loadu_si128(to0) : _mm_setzero_si128();
   const __m128i old1 = kReadsOld ? _mm_loadu_si128(to1) : _mm_setzero_si128();
   const __m128i old2 = kReadsOld ? _mm_loadu_si128(to2) : _mm_setzero_si128();
@@ -224,8 +224,8 @@ void bulk_row_as(pc::Machine& machine, const PlanarRows& rows, Cursor& at, std::
 }
 
 void bulk_row(pc::Machine& machine, const PlanarRows& rows, Cursor& at, std::vector<uint8_t>& row) {
-  if (rows.transparency == Transparency::kSkip255) {
-    bulk_row_as<Transparency::kSkip255>(machine, rows, at, row);
+  if (rows.transparency == Transparency::kSkipTransparent) {
+    bulk_row_as<Transparency::kSkipTransparent>(machine, rows, at, row);
   } else {
     bulk_row_as<Transparency::kStoreEvery>(machine, rows, at, row);
   }

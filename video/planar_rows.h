@@ -10,7 +10,7 @@ namespace lib {
 
 class Program;
 
-enum class Transparency { kStoreEvery, kSkip255 };
+enum class Transparency { kStoreEvery, kSkipTransparent };
 enum class SourceDirection { kRightwards, kLeftwards };
 // kPerPixel makes every port write and memory access of the byte-by-byte sequence; kBulk gives the same
 // memory and final registers with plane stores where it can, and falls back row by row where it cannot.

@@ -129,7 +129,7 @@ void SprDraw(uint16_t set, uint16_t frame, int16_t x, int16_t y) {
   rows.width = static_cast<uint16_t>(f.width);
   rows.height = static_cast<uint16_t>(f.height);
   rows.destination_step = next_line_step(rows.plane, rows.width);
-  rows.transparency = Transparency::kSkip255;
+  rows.transparency = Transparency::kSkipTransparent;
   draw_planar_rows(p, rows);
 }
 

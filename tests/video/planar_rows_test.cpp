@@ -67,7 +67,7 @@ TEST(PlanarRows, BulkRowsLeaveWhatThePerPixelSequenceLeaves) {
     c.rows.width = static_cast<uint16_t>(in(1, 330));
     c.rows.height = static_cast<uint16_t>(in(1, 5));
     c.rows.destination_step = static_cast<uint16_t>(80u - (c.rows.plane + c.rows.width) / 4u + in(0, 1) * in(0, 0xFFFF));
-    c.rows.transparency = in(0, 1) ? Transparency::kSkip255 : Transparency::kStoreEvery;
+    c.rows.transparency = in(0, 1) ? Transparency::kSkipTransparent : Transparency::kStoreEvery;
     c.adapter = in(0, 5) == 0 ? (in(0, 1) ? AdapterState::kChainFour : AdapterState::kUnchainedWriteModeOne)
                               : AdapterState::kUnchained;
     SCOPED_TRACE(testing::Message() << "round " << round << ": source " << std::hex << c.rows.source.segment << ":"
@@ -103,7 +103,7 @@ TEST(PlanarRows, ThePerPixelSequenceStepsPlanesAndAddressesFromTheRowMask) {
   rows.width = 3;
   rows.height = 2;
   rows.destination_step = 79;
-  rows.transparency = Transparency::kSkip255;
+  rows.transparency = Transparency::kSkipTransparent;
   draw_planar_rows(p, rows, RowPath::kPerPixel);
   const pc::Vga& vga = p.machine.vga();
   EXPECT_EQ(vga.plane(2)[1000], 1);
