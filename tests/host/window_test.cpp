@@ -304,6 +304,7 @@ class RealWindow : public ::testing::Test {
   std::string title() const { return output_of(x("xdotool getwindowname " + window_)); }
 
   void expect_full_screen_and_back(const pc::Frame& picture);
+  void full_screen_from_a_window_and_back(const Run& start);
 
   // A window manager names itself on the root window once it runs.
   bool wait_for_window_manager() {
@@ -534,14 +535,19 @@ void RealWindow::expect_full_screen_and_back(const pc::Frame& picture) {
   expect_window_shows(picture, "back from full screen");
 }
 
-// With no window manager to carry full screen out, the window covers the display itself.
-TEST_F(RealWindow, FullScreenWithoutAWindowManagerAndBack) {
-  const Run start = headless("", "start");
+// A window started at --scale 3 goes to full screen and back, showing the start-up picture throughout.
+void RealWindow::full_screen_from_a_window_and_back(const Run& start) {
   ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--mute"}));
   wait_until_played(start, "after start-up");
   expect_window_shows(start.picture, "before full screen");
   expect_full_screen_and_back(start.picture);
   close_window();
+}
+
+// With no window manager to carry full screen out, the window covers the display itself.
+TEST_F(RealWindow, FullScreenWithoutAWindowManagerAndBack) {
+  const Run start = headless("", "start");
+  ASSERT_NO_FATAL_FAILURE(full_screen_from_a_window_and_back(start));
 
   ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--mute", "--fullscreen"}));
   wait_until_played(start, "after a full-screen start");
@@ -560,11 +566,7 @@ TEST_F(RealWindow, FullScreenUnderAWindowManagerAndBack) {
   window_manager_ = spawn({"openbox"}, dir_, {{"DISPLAY", display_}}, dir_ / "openbox.log");
   ASSERT_TRUE(wait_for_window_manager()) << "openbox did not take the display";
   const Run start = headless("", "start");
-  ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--mute"}));
-  wait_until_played(start, "after start-up");
-  expect_window_shows(start.picture, "before full screen");
-  expect_full_screen_and_back(start.picture);
-  close_window();
+  ASSERT_NO_FATAL_FAILURE(full_screen_from_a_window_and_back(start));
 }
 
 // Presses of a pad that SDL makes for the test: the real window and its gamepad code, in this process.
