@@ -81,21 +81,26 @@ void high_kick(std::vector<FighterFrame>& out) {
 }
 
 void punch(std::vector<FighterFrame>& out) {
-  Pose dip = stance();
-  dip.lean = 18;
-  dip.near_ankle = Vec2{14, 36};
-  dip.far_ankle = Vec2{-18, 37};
-  dip.near_hand = Vec2{6, -6};
-  dip.far_arm = {60, 170};
-  out.push_back(frame(demo::kPunch[0].file, dip));
-
-  Pose rise = stance();
-  rise.lean = 4;
-  rise.near_ankle = Vec2{10, 45};
-  rise.far_ankle = Vec2{-14, 46};
-  rise.near_hand = Vec2{15, -40};
-  rise.far_arm = {20, 120};
-  out.push_back(frame(demo::kPunch[1].file, rise));
+  // Both feet stay planted for the first two frames, the lead fist placed by its point.
+  struct Planted {
+    double lean;
+    Vec2 near_ankle, far_ankle, near_hand;
+    ArmPose far_arm;
+  };
+  const Planted planted[] = {
+      {18, {14, 36}, {-18, 37}, {6, -6}, {60, 170}},   // the dip
+      {4, {10, 45}, {-14, 46}, {15, -40}, {20, 120}},  // the rise, fist driven up
+  };
+  int i = 0;
+  for (const Planted& k : planted) {
+    Pose p = stance();
+    p.lean = k.lean;
+    p.near_ankle = k.near_ankle;
+    p.far_ankle = k.far_ankle;
+    p.near_hand = k.near_hand;
+    p.far_arm = k.far_arm;
+    out.push_back(frame(demo::kPunch[i++].file, p));
+  }
 
   Pose leap = stance();
   leap.lean = -6;
