@@ -215,25 +215,42 @@ std::vector<std::string> rows_of(std::span<const uint8_t> glyph, int width) {
   return rows;
 }
 
+// A glyph blank but for the inked rows written from first_inked on.
+std::vector<std::string> picture(int width, int first_inked, const std::vector<std::string>& inked) {
+  std::vector<std::string> rows(16, std::string(static_cast<size_t>(width), '.'));
+  for (size_t k = 0; k < inked.size(); ++k) rows[static_cast<size_t>(first_inked) + k] = inked[k];
+  return rows;
+}
+
 TEST(FontStore, TheTellingGlyphsHaveTheirFixedShapes) {
-  const std::vector<std::string> latin_a = {
-      "........", "........", "..###...", ".##.##..", "##...##.", "##...##.", "##...##.", "#######.",
-      "##...##.", "##...##.", "##...##.", "........", "........", "........", "........", "........"};
-  EXPECT_EQ(rows_of(lib::latin_glyph(kFontStore, 'A'), 8), latin_a);
-
-  const std::vector<std::string> initial_giyeok = {
-      "................", "................", "................", "................",
-      "..#######.......", ".......##.......", "......##........", ".....##.........",
-      "....##..........", "...##...........", "..##............", ".#..............",
-      "................", "................", "................", "................"};
-  EXPECT_EQ(rows_of(lib::jamo_glyph(kFontStore, 0), 16), initial_giyeok);
-
-  const std::vector<std::string> final_giyeok = {
-      "................", "................", "................", "................",
-      "................", "................", "................", "................",
-      "................", "................", "....#########...", "...........##...",
-      "...........##...", "...........##...", "...........#....", "................"};
-  EXPECT_EQ(rows_of(lib::jamo_glyph(kFontStore, 8768), 16), final_giyeok);
+  struct FixedShape {
+    const char* what;
+    std::span<const uint8_t> glyph;
+    int width;
+    int first_inked;
+    std::vector<std::string> inked;
+  };
+  const FixedShape shapes[] = {
+      {"Latin A",
+       lib::latin_glyph(kFontStore, 'A'),
+       8,
+       2,
+       {"..###...", ".##.##..", "##...##.", "##...##.", "##...##.", "#######.", "##...##.", "##...##.", "##...##."}},
+      {"initial giyeok of set 0",
+       lib::jamo_glyph(kFontStore, 0),
+       16,
+       4,
+       {"..#######.......", ".......##.......", "......##........", ".....##.........", "....##..........",
+        "...##...........", "..##............", ".#.............."}},
+      {"final giyeok of set 0",
+       lib::jamo_glyph(kFontStore, 8768),
+       16,
+       10,
+       {"....#########...", "...........##...", "...........##...", "...........##...", "...........#...."}},
+  };
+  for (const FixedShape& shape : shapes) {
+    EXPECT_EQ(rows_of(shape.glyph, shape.width), picture(shape.width, shape.first_inked, shape.inked)) << shape.what;
+  }
 }
 
 TEST(FontStore, SpaceAndTheFirstAndLastSymbolsAreBlank) {
