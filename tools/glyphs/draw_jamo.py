@@ -129,10 +129,10 @@ def c_nieun(g, box, style, head=0):
 
 
 def c_digeut(g, box, style, head=0):
+    """ㄴ with a bar over it."""
     l, t, r, b = box
+    c_nieun(g, box, style)
     g.h(t, l, r)
-    g.v(l, t, b)
-    g.h(b, l, r)
 
 
 def c_tieut(g, box, style, head=0):
@@ -152,10 +152,9 @@ def c_rieul(g, box, style, head=0):
 
 
 def c_mieum(g, box, style, head=0):
+    """ㄷ closed on the right."""
     l, t, r, b = box
-    g.h(t, l, r)
-    g.h(b, l, r)
-    g.v(l, t, b)
+    c_digeut(g, box, style)
     g.v(r, t, b)
 
 
