@@ -46,6 +46,8 @@ struct NamedTable {
   const char* name;
   const Table& entries;
 };
+template <typename Table>
+NamedTable(const char*, const Table&) -> NamedTable<Table>;
 const auto kSelectionTables =
     std::make_tuple(NamedTable{"InitialGlyph", kInitialGlyph}, NamedTable{"InitialSetByMedial", kInitialSetByMedial},
                     NamedTable{"InitialSetByFinal", kInitialSetByFinal}, NamedTable{"InitialSetBase", kInitialSetBase},
