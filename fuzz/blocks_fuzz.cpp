@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kConventionalMemory = 0xA0000;
+using fuzzing::kConventionalMemory;
 // Boxes of more pixels than this are left out: they are correct but would make a run take seconds.
 constexpr uint64_t kLargestBox = 1u << 14;
 

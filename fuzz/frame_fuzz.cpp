@@ -3,15 +3,11 @@
 // in PC memory and no pixel outside the clip window; the load must stay inside the sprite data buffer.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
-
 #include "demo/demo.h"
 #include "fuzz/fuzz_support.h"
 #include "video/spr.h"
 
 namespace {
-
-constexpr uint32_t kConventionalMemory = 0xA0000;
 
 fuzzing::ScreenClip screen_clip(FuzzedDataProvider& input) {
   const auto x1 = input.ConsumeIntegralInRange<int16_t>(-8, 327);
@@ -19,7 +15,7 @@ fuzzing::ScreenClip screen_clip(FuzzedDataProvider& input) {
   const auto x2 = input.ConsumeIntegralInRange<int16_t>(-8, 327);
   const auto y2 = input.ConsumeIntegralInRange<int16_t>(-8, 207);
   // Only the part on the screen can be checked pixel by pixel.
-  auto on_screen = [](int16_t v, int16_t hi) { return static_cast<int16_t>(std::clamp<int>(v, 0, hi)); };
+  using fuzzing::on_screen;
   return {on_screen(x1, 319), on_screen(y1, 199), on_screen(x2, 319), on_screen(y2, 199)};
 }
 
@@ -41,22 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::check(presenter.start_up(), "the demo did not start");
   const uint32_t sprite_start = presenter.buffers().sprite_data.linear();
   const uint32_t sprite_end = sprite_start + demo::Demo::kSpriteDataBytes;
-  const std::vector<uint8_t> before_load = fuzzing::copy_memory(prog, {0, 0}, kConventionalMemory);
+  const std::vector<uint8_t> before_load = fuzzing::copy_memory(prog, {0, 0}, fuzzing::kConventionalMemory);
   presenter.ShowFrame("FUZZ.MCS", x, y);
   // The presenter's variables live in the data segment; in the far heap only the sprite data may change.
-  const std::vector<uint8_t> after_load = fuzzing::copy_memory(prog, {0, 0}, kConventionalMemory);
-  for (uint32_t a = pc::FarHeap::kFirstSegment * 16u; a < kConventionalMemory; ++a) {
+  const std::vector<uint8_t> after_load = fuzzing::copy_memory(prog, {0, 0}, fuzzing::kConventionalMemory);
+  for (uint32_t a = pc::FarHeap::kFirstSegment * 16u; a < fuzzing::kConventionalMemory; ++a) {
     if (a >= sprite_start && a < sprite_end) continue;
     fuzzing::check(before_load[a] == after_load[a], "loading the frame file wrote outside the sprite data buffer");
   }
 
   lib::SprSetFacing(0, facing);
   lib::ScrSetClip(clip.x1, clip.y1, clip.x2, clip.y2);
-  const std::vector<uint8_t> memory_before = fuzzing::copy_memory(prog, {0, 0}, kConventionalMemory);
-  const fuzzing::PlaneCopy planes_before = fuzzing::copy_planes(prog);
-  lib::SprDraw(0, frame, x, y);
-  fuzzing::check(fuzzing::copy_memory(prog, {0, 0}, kConventionalMemory) == memory_before,
-                 "SprDraw changed PC memory");
-  fuzzing::check_only_clipped_pixels_changed(prog, planes_before, clip);
+  fuzzing::check_draw_stays_in_clip(prog, clip, "SprDraw changed PC memory", [&] { lib::SprDraw(0, frame, x, y); });
   return 0;
 }

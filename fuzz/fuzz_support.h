@@ -68,6 +68,9 @@ inline PlaneCopy copy_planes(lib::Program& prog) {
   return copy;
 }
 
+// The PC memory below video memory, which no drawing routine may change.
+constexpr uint32_t kConventionalMemory = 0xA0000;
+
 // `bytes` of PC memory from `from` on, read a segment's 64 KiB at a time (a block that crosses a segment
 // would be read byte by byte).
 inline std::vector<uint8_t> copy_memory(lib::Program& prog, pc::FarBuffer from, uint32_t bytes) {
@@ -113,6 +116,20 @@ void check_only_clipped_pixels_changed(lib::Program& prog, const PlaneCopy& befo
 
 inline void check_only_clipped_pixels_changed(lib::Program& prog, const PlaneCopy& before, const ScreenClip& clip) {
   check_only_clipped_pixels_changed(prog, before, clip, [](int, int) { return true; });
+}
+
+// A coordinate held to 0..hi, so that a clip window stays on the screen.
+inline int16_t on_screen(int16_t v, int hi) { return static_cast<int16_t>(std::clamp<int>(v, 0, hi)); }
+
+// Runs `draw` and checks that it changed nothing in PC memory (`what` says which routine did) and no
+// pixel outside `clip`.
+template <typename Draw>
+void check_draw_stays_in_clip(lib::Program& prog, const ScreenClip& clip, const char* what, Draw draw) {
+  const std::vector<uint8_t> memory_before = copy_memory(prog, {0, 0}, kConventionalMemory);
+  const PlaneCopy planes_before = copy_planes(prog);
+  draw();
+  check(copy_memory(prog, {0, 0}, kConventionalMemory) == memory_before, what);
+  check_only_clipped_pixels_changed(prog, planes_before, clip);
 }
 
 }  // namespace fuzzing

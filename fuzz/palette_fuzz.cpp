@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kConventionalMemory = 0xA0000;
+using fuzzing::kConventionalMemory;
 
 bool inside(uint32_t a, pc::FarBuffer buffer) {
   return a >= buffer.linear() && a < buffer.linear() + lib::kPaletteBytes;

@@ -4,26 +4,16 @@
 // and pointer are arbitrary, reading whatever lies in the data segment.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
-
 #include "fuzz/fuzz_support.h"
 #include "text/txt.h"
 #include "text/utf8_to_johab.h"
 
 namespace {
 
-constexpr uint32_t kConventionalMemory = 0xA0000;
-
-int16_t on_screen(int16_t v, int hi) { return static_cast<int16_t>(std::clamp<int>(v, 0, hi)); }
-
 void print_checked(lib::Program& prog, int16_t x, int16_t y, uint16_t colour, pc::FarBuffer text,
                    const fuzzing::ScreenClip& clip) {
-  const std::vector<uint8_t> memory_before = fuzzing::copy_memory(prog, {0, 0}, kConventionalMemory);
-  const fuzzing::PlaneCopy planes_before = fuzzing::copy_planes(prog);
-  lib::TxtPrint(x, y, colour, text);
-  fuzzing::check(fuzzing::copy_memory(prog, {0, 0}, kConventionalMemory) == memory_before,
-                 "TxtPrint changed PC memory");
-  fuzzing::check_only_clipped_pixels_changed(prog, planes_before, clip);
+  fuzzing::check_draw_stays_in_clip(prog, clip, "TxtPrint changed PC memory",
+                                    [&] { lib::TxtPrint(x, y, colour, text); });
 }
 
 }  // namespace
@@ -33,10 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto x = input.ConsumeIntegral<int16_t>();
   const auto y = input.ConsumeIntegral<int16_t>();
   const auto colour = input.ConsumeIntegral<uint16_t>();
-  const fuzzing::ScreenClip clip{on_screen(input.ConsumeIntegral<int16_t>(), 319),
-                                 on_screen(input.ConsumeIntegral<int16_t>(), 199),
-                                 on_screen(input.ConsumeIntegral<int16_t>(), 319),
-                                 on_screen(input.ConsumeIntegral<int16_t>(), 199)};
+  const fuzzing::ScreenClip clip{fuzzing::on_screen(input.ConsumeIntegral<int16_t>(), 319),
+                                 fuzzing::on_screen(input.ConsumeIntegral<int16_t>(), 199),
+                                 fuzzing::on_screen(input.ConsumeIntegral<int16_t>(), 319),
+                                 fuzzing::on_screen(input.ConsumeIntegral<int16_t>(), 199)};
   const bool from_utf8 = input.ConsumeBool();
   // Kept to a screenful and more, so that a run stays short; the pointer may be anything.
   const auto wild_length = input.ConsumeIntegralInRange<uint16_t>(0, 2048);
