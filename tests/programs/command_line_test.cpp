@@ -7,24 +7,18 @@
 #include <string>
 
 #include "run_program.h"
+#include "tests/scratch_folder_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A directory of its own for each test, so that a program that writes where it should not is seen.
-class Programs : public ::testing::Test {
+class Programs : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("korvath-programs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  Programs() : ScratchFolderTest("korvath-programs") {}
 
   bool dir_is_empty() const { return fs::is_empty(dir_); }
-  fs::path dir_;
 };
 
 struct Program {

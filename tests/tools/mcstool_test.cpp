@@ -20,6 +20,7 @@
 #include "library/frame_file.h"
 
 #include "file_bytes.h"
+#include "tests/scratch_folder_test.h"
 
 namespace {
 
@@ -52,16 +53,10 @@ struct Outcome {
   std::string out, err;
 };
 
-class McsTool : public ::testing::Test {
+class McsTool : public ScratchFolderTest {
  public:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mcstool-" + std::to_string(::getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  McsTool() : ScratchFolderTest("mcstool") {}
+  using ScratchFolderTest::dir_;  // the refusal cases name their files in it
 
   fs::path at(const std::string& name) const { return dir_ / name; }
 
@@ -83,8 +78,6 @@ class McsTool : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(McsTool, PngToFrameFileToPngIsBitForBit) {

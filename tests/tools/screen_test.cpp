@@ -11,6 +11,7 @@
 #include "tools/mcstool/mcstool.h"
 
 #include "file_bytes.h"
+#include "tests/scratch_folder_test.h"
 
 namespace {
 
@@ -36,16 +37,9 @@ std::vector<support::Rgb> colours() {
   return c;
 }
 
-class ScreenCommand : public ::testing::Test {
+class ScreenCommand : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mcstool-screen-" + std::to_string(::getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  ScreenCommand() : ScratchFolderTest("mcstool-screen") {}
 
   int run(std::vector<std::string> args) {
     std::ostringstream out, err;
@@ -54,7 +48,6 @@ class ScreenCommand : public ::testing::Test {
     return status;
   }
 
-  fs::path dir_;
   std::string err_;
 };
 

@@ -9,21 +9,15 @@
 #include "support/png.h"
 
 #include "file_bytes.h"
+#include "tests/scratch_folder_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TxtPreview : public ::testing::Test {
+class TxtPreview : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("txtpreview-" + std::to_string(::getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  TxtPreview() : ScratchFolderTest("txtpreview") {}
 
   // Runs txtpreview through the shell with `limits` set first; its standard error lands in err.txt.
   int run(const std::string& arguments, const std::string& limits = "") {
@@ -38,7 +32,6 @@ class TxtPreview : public ::testing::Test {
   }
   size_t entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  fs::path dir_;
   const std::vector<uint8_t> old_ = {'o', 'l', 'd'};
 };
 
