@@ -15,8 +15,6 @@ using fuzzing::kConventionalMemory;
 // Boxes of more pixels than this are left out: they are correct but would make a run take seconds.
 constexpr uint64_t kLargestBox = 1u << 14;
 
-int16_t on_screen(int16_t v, int hi) { return static_cast<int16_t>(std::clamp<int>(v, 0, hi)); }
-
 // How many values an inclusive count from `from` to `to` visits: always `from`, then on up to `to`.
 uint32_t visits(int16_t from, int16_t to) { return to >= from ? static_cast<uint32_t>(to - from + 1) : 1u; }
 
@@ -119,10 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lib::Program prog;
   lib::ScrInit();
   lib::ScrSetDrawPage(input.ConsumeIntegralInRange<uint16_t>(0, 3));
-  const fuzzing::ScreenClip clip{on_screen(input.ConsumeIntegral<int16_t>(), 319),
-                                 on_screen(input.ConsumeIntegral<int16_t>(), 199),
-                                 on_screen(input.ConsumeIntegral<int16_t>(), 319),
-                                 on_screen(input.ConsumeIntegral<int16_t>(), 199)};
+  const fuzzing::ScreenClip clip = fuzzing::screen_clip_from(input);
   lib::ScrSetClip(clip.x1, clip.y1, clip.x2, clip.y2);
   const pc::FarBuffer segment = *prog.machine.far_heap().allocate_zeroed(0x10000);
   const pc::FarBuffer buffer = segment.advanced(input.ConsumeIntegral<uint16_t>());

@@ -1,6 +1,8 @@
 // What the fuzz targets share: a temporary host directory for the whole fuzzing run, files written
 // into it, and the checks that a routine changed nothing but the pixels or bytes it may change.
 #pragma once
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -120,6 +122,15 @@ inline void check_only_clipped_pixels_changed(lib::Program& prog, const PlaneCop
 
 // A coordinate held to 0..hi, so that a clip window stays on the screen.
 inline int16_t on_screen(int16_t v, int hi) { return static_cast<int16_t>(std::clamp<int>(v, 0, hi)); }
+
+// A clip window read from the input as four corners, x1, y1, x2, y2, each held to the screen.
+inline ScreenClip screen_clip_from(FuzzedDataProvider& input) {
+  const int16_t x1 = on_screen(input.ConsumeIntegral<int16_t>(), 319);
+  const int16_t y1 = on_screen(input.ConsumeIntegral<int16_t>(), 199);
+  const int16_t x2 = on_screen(input.ConsumeIntegral<int16_t>(), 319);
+  const int16_t y2 = on_screen(input.ConsumeIntegral<int16_t>(), 199);
+  return {x1, y1, x2, y2};
+}
 
 // Runs `draw` and checks that it changed nothing in PC memory (`what` says which routine did) and no
 // pixel outside `clip`.

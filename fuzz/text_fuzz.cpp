@@ -23,10 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto x = input.ConsumeIntegral<int16_t>();
   const auto y = input.ConsumeIntegral<int16_t>();
   const auto colour = input.ConsumeIntegral<uint16_t>();
-  const fuzzing::ScreenClip clip{fuzzing::on_screen(input.ConsumeIntegral<int16_t>(), 319),
-                                 fuzzing::on_screen(input.ConsumeIntegral<int16_t>(), 199),
-                                 fuzzing::on_screen(input.ConsumeIntegral<int16_t>(), 319),
-                                 fuzzing::on_screen(input.ConsumeIntegral<int16_t>(), 199)};
+  const fuzzing::ScreenClip clip = fuzzing::screen_clip_from(input);
   const bool from_utf8 = input.ConsumeBool();
   // Kept to a screenful and more, so that a run stays short; the pointer may be anything.
   const auto wild_length = input.ConsumeIntegralInRange<uint16_t>(0, 2048);
