@@ -2,9 +2,9 @@
 // Txt, Pal, File, Mem), their named kinds, the running program, and our helpers around them.
 #pragma once
 
-#include "library/helpers.h"
-#include "library/kinds.h"
-#include "library/program.h"
+#include "helpers/helpers.h"
+#include "runtime/kinds.h"
+#include "runtime/program.h"
 #include "services/file.h"
 #include "services/mem.h"
 #include "services/pal.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bench/benchmarks.h"
-#include "library/program.h"
+#include "runtime/program.h"
 #include "text/txt.h"
 #include "text/utf8_to_johab.h"
-#include "library/frame_file.h"
+#include "helpers/frame_file.h"
 #include "video/scr.h"
 #include "video/spr.h"
 

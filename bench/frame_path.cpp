@@ -12,10 +12,10 @@
 #include "bench/benchmarks.h"
 #include "demo/demo.h"
 #include "host/session_host.h"
-#include "library/program.h"
+#include "runtime/program.h"
 #include "services/pal.h"
 #include "services/screen_file.h"
-#include "library/frame_file.h"
+#include "helpers/frame_file.h"
 #include "video/scr.h"
 
 namespace bench {

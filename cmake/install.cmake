@@ -24,11 +24,10 @@ install(EXPORT KorvathWindowTargets NAMESPACE Korvath:: DESTINATION ${KORVATH_CM
 
 # The headers keep their places in the tree, so that they include each other as they do here.
 install(FILES ${CMAKE_SOURCE_DIR}/korvath.h DESTINATION ${KORVATH_INCLUDE_DIR})
-install(DIRECTORY platform library video text services host support
+install(DIRECTORY platform runtime video text services helpers host support
         DESTINATION ${KORVATH_INCLUDE_DIR}
         FILES_MATCHING PATTERN "*.h"
         PATTERN generator EXCLUDE PATTERN glyphs EXCLUDE)
-install(FILES ${CMAKE_SOURCE_DIR}/demo/observer.h DESTINATION ${KORVATH_INCLUDE_DIR}/demo)
 
 configure_package_config_file(cmake/KorvathConfig.cmake.in ${CMAKE_BINARY_DIR}/KorvathConfig.cmake
                               INSTALL_DESTINATION ${KORVATH_CMAKE_DIR})

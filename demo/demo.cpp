@@ -2,7 +2,7 @@
 #include "demo/demo.h"
 #include "demo/move_table.h"
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "services/pal.h"
 #include "video/scr.h"
 #include "video/spr.h"

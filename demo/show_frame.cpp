@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "demo/demo.h"
-#include "library/program.h"
+#include "runtime/program.h"
 #include "services/file.h"
 #include "services/pal.h"
 #include "video/scr.h"

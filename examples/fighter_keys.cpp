@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   try {
     const Arguments arguments = parse(argc, argv);
     host::RunSettings settings{.drive_c = arguments.dir, .keys = arguments.keys, .record = arguments.record};
-    if (arguments.window) settings.window = host::open_window(host::Options{});
+    if (arguments.window) settings.window = host::open_window();
     host::Runner runner(std::move(settings));
     const int status = runner.run(play);
     runner.write_screenshot(arguments.out);

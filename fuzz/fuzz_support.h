@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "video/scr.h"
 
 namespace fuzzing {

@@ -12,7 +12,7 @@
 #include "host/frontend.h"
 #include "host/gif_recorder.h"
 #include "host/session_host.h"
-#include "library/program.h"
+#include "runtime/program.h"
 
 namespace host {
 
@@ -44,7 +44,7 @@ class Runner {
 
   lib::Program& program() { return *program_; }
   pc::Machine& machine() { return program_->machine; }
-  // The host side of the run, which also watches a demo driver (demo::Observer).
+  // The host side of the run: its trace, its frame listeners.
   SessionHost& session() { return *session_; }
   bool windowed() const { return window_ != nullptr; }
 

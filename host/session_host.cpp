@@ -50,12 +50,6 @@ void SessionHost::type_from_script(pc::Machine& machine, pc::HostTurn& turn) {
   }
 }
 
-void SessionHost::on_key(std::string_view text) { trace_.key(text); }
-
-void SessionHost::on_show_frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show) {
-  trace_.frame(file, x, y, draw, show);
-}
-
 std::vector<uint8_t> frame_to_rgb(const pc::Frame& frame) {
   std::vector<uint8_t> rgb;
   rgb.reserve(frame.pixels.size() * 3);

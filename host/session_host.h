@@ -1,4 +1,4 @@
-// The host side of one run of the demo, at the machine's turns: pictures out to the front-end and the
+// The host side of one run of a program, at the machine's turns: pictures out to the front-end and the
 // recorder; keys in from the front-end or the key script; console bytes out; every event into the trace.
 #pragma once
 #include <cstdint>
@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "demo/observer.h"
 #include "host/frontend.h"
 #include "host/key_script.h"
 #include "host/trace_writer.h"
@@ -14,7 +13,7 @@
 
 namespace host {
 
-class SessionHost final : public pc::HostSeam, public demo::Observer {
+class SessionHost final : public pc::HostSeam {
  public:
   // Without a front-end the run is headless: keys come from the script, and when it is used up and the
   // program waits for a key, the run ends.
@@ -29,8 +28,9 @@ class SessionHost final : public pc::HostSeam, public demo::Observer {
   }
 
   void take_turn(pc::Machine& machine, pc::HostTurn& turn) override;
-  void on_key(std::string_view text) override;
-  void on_show_frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show) override;
+  // The run's event log, where a program's own events (the keys it read, the frames it showed) go
+  // beside the host's.
+  TraceWriter& trace() { return trace_; }
 
   void finish(int status) { trace_.end(status); }
 

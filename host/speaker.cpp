@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "host/program_name.h"
 #include "host/standard_error_silenced.h"
 
 namespace host {
@@ -41,7 +42,7 @@ Speaker::Speaker() : samples_(beep_samples()) {
   std::string failure;
   device_ = open_output(failure);
   if (device_ == 0) {
-    std::cerr << "korvath-demo: no sound, so the beep is silent (" << failure << ")\n";
+    std::cerr << program_name() << ": no sound, so the beep is silent (" << failure << ")\n";
     return;
   }
   SDL_PauseAudioDevice(device_, 0);

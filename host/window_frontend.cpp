@@ -15,6 +15,7 @@
 #include <limits>
 #include <cstring>
 
+#include "host/program_name.h"
 #include "host/session_host.h"
 #include "host/standard_error_silenced.h"
 #include "platform/us_keyboard.h"
@@ -24,6 +25,10 @@
 namespace host {
 
 namespace {
+
+std::string title_of(const WindowSettings& settings) {
+  return settings.title.empty() ? program_name() : settings.title;
+}
 
 constexpr int kTitleBarAllowance = 48;  // usable bounds of a display include the window's decorations
 constexpr uint64_t kNoticeMilliseconds = 4000;  // a screenshot's notice stays in the title this long
@@ -161,7 +166,7 @@ WindowFrontend::WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::
     : window_(window),
       scaling_(settings.scaling),
       shot_dir_(settings.shot_dir.empty() ? std::filesystem::path(".") : settings.shot_dir),
-      name_(settings.name),
+      name_(title_of(settings)),
       renderer_(renderer),
       speaker_(std::move(speaker)) {
   redraw();
@@ -391,7 +396,7 @@ void WindowFrontend::write_screenshot(bool as_shown) {
   } catch (const std::exception& e) {
     std::error_code ignored;
     if (!path.empty()) std::filesystem::remove(path, ignored);  // the empty file claimed for it
-    std::cerr << "korvath-demo: no screenshot: " << e.what() << "\n";
+    std::cerr << program_name() << ": no screenshot: " << e.what() << "\n";
     show_notice(std::string("no screenshot: ") + e.what());
   }
 }
@@ -446,12 +451,12 @@ std::optional<std::string> window_unavailable() {
   return reason;
 }
 
-std::unique_ptr<Frontend> open_window(const Options& options) {
+std::unique_ptr<Frontend> open_window(const WindowSettings& settings) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (start_video()) return nullptr;
   int scale = 1;
-  if (options.scale) {
-    scale = *options.scale;
+  if (settings.scale) {
+    scale = *settings.scale;
   } else {
     SDL_Rect usable{0, 0, scaled_window(1).width, scaled_window(1).height + kTitleBarAllowance};
     SDL_GetDisplayUsableBounds(0, &usable);
@@ -459,10 +464,10 @@ std::unique_ptr<Frontend> open_window(const Options& options) {
   }
   const PictureRect size = scaled_window(scale);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+  SDL_Window* window = SDL_CreateWindow(title_of(settings).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                         size.height, flags);
   if (!window) {
-    std::cerr << "korvath-demo: no window (" << SDL_GetError() << ")\n";
+    std::cerr << program_name() << ": no window (" << SDL_GetError() << ")\n";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
@@ -470,15 +475,14 @@ std::unique_ptr<Frontend> open_window(const Options& options) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
   if (!renderer) {
-    std::cerr << "korvath-demo: no window (" << SDL_GetError() << ")\n";
+    std::cerr << program_name() << ": no window (" << SDL_GetError() << ")\n";
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  auto speaker = options.mute ? nullptr : std::make_unique<Speaker>();
-  auto frontend = std::make_unique<WindowFrontend>(window, renderer, std::move(speaker),
-                                                   WindowSettings{options.scaling, options.shot_dir, options.title});
-  if (options.fullscreen) frontend->toggle_fullscreen();
+  auto speaker = settings.mute ? nullptr : std::make_unique<Speaker>();
+  auto frontend = std::make_unique<WindowFrontend>(window, renderer, std::move(speaker), settings);
+  if (settings.fullscreen) frontend->toggle_fullscreen();
   return frontend;
 }
 

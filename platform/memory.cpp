@@ -89,4 +89,18 @@ void Memory::fill(FarBuffer address, uint32_t count, uint8_t value) {
   }
 }
 
+// Only a move between two runs of the window in one piece goes to the adapter in one pass: that is the
+// page copy through the latches. Any other move keeps the byte order.
+void Memory::move_block(FarBuffer from, FarBuffer to, uint32_t count) {
+  if (in_vga_window_run(from, count) && in_vga_window_run(to, count)) {
+    vga_.cpu_copy(static_cast<uint16_t>(from.linear() - kVgaWindowStart),
+                  static_cast<uint16_t>(to.linear() - kVgaWindowStart), count);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto step = static_cast<uint16_t>(i);
+    write8(to.advanced(step), read8(from.advanced(step)));
+  }
+}
+
 }  // namespace pc

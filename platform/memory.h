@@ -31,6 +31,9 @@ class Memory {
   void read_block(FarBuffer address, std::span<uint8_t> out);
   void write_block(FarBuffer address, std::span<const uint8_t> bytes);
   void fill(FarBuffer address, uint32_t count, uint8_t value);
+  // A string move: count times a read at from + i then a write at to + i, each offset wrapping in its
+  // segment. Inside the video window this is the latch copy of write mode 1, done in one pass.
+  void move_block(FarBuffer from, FarBuffer to, uint32_t count);
   // The count bytes from the address on, where they lie in plain memory in one piece without a segment
   // wrap (reading them so has no effect elsewhere); nullptr otherwise.
   const uint8_t* plain_bytes(FarBuffer address, uint32_t count) const {

@@ -19,8 +19,19 @@ constexpr uint16_t kCrtcIndex = 0x3D4, kCrtcData = 0x3D5;
 constexpr uint16_t kInputStatus1 = 0x3DA;
 }  // namespace ports
 
+// Where a row of pixels lands in the unchained mode with the Map Mask stepped one plane a pixel: pixel i
+// on plane (first_plane + i) mod 4, at byte address + (first_plane + i) / 4 of that plane.
+struct PlaneRow {
+  uint8_t first_plane = 0;
+  uint16_t address = 0;
+};
+enum class PlaneStore { kEvery, kSkipColour };
+
 class Vga {
  public:
+  // Bytes past a row's end that store_plane_row may read (and never store).
+  static constexpr uint32_t kPlaneRowReadPast = 64;
+
   static constexpr uint32_t kPlaneSize = 0x10000;
   using Plane = std::array<uint8_t, kPlaneSize>;
 
@@ -35,6 +46,14 @@ class Vga {
   void cpu_fill(uint16_t offset, uint32_t count, uint8_t value);
   // count times: read the byte at source + i, write it to destination + i (the latch copy of write mode 1).
   void cpu_copy(uint16_t source, uint16_t destination, uint32_t count);
+
+  // The door for the row loops of sprites and blocks. True when a CPU write in the window now stores its
+  // own byte on each enabled plane: unchained, and not write mode 1 (which stores the latches).
+  bool cpu_writes_store_bytes() const;
+  // The plane stores of those writes for width pixels, leaving every pixel of colour `skip` as it was
+  // under kSkipColour; a row past the end of a plane wraps there as the address does. `pixels` must be
+  // readable kPlaneRowReadPast bytes past the row. The Map Mask itself is left to the caller.
+  void store_plane_row(PlaneRow row, const uint8_t* pixels, uint32_t width, PlaneStore rule, uint8_t skip = 0);
 
   // Ports 0x3C4 to 0x3D5 (Input Status 1 belongs to the display timeline).
   void write_port(uint16_t port, uint8_t value);

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "library/program.h"
-#include "services/dos_call.h"
+#include "runtime/program.h"
+#include "runtime/dos_call.h"
 #include "platform/dos_errors.h"
 #include "services/mem.h"
 

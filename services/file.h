@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "library/kinds.h"
+#include "runtime/kinds.h"
 
 namespace lib {
 

@@ -1,7 +1,7 @@
 // Memory access helpers over the PC's real-mode memory.
 #include "services/mem.h"
 
-#include "library/program.h"
+#include "runtime/program.h"
 
 namespace lib {
 

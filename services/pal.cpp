@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "library/program.h"
+#include "runtime/program.h"
 
 namespace lib {
 

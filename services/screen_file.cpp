@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "library/program.h"
-#include "services/dos_call.h"
-#include "library/vga_ports.h"
+#include "runtime/program.h"
+#include "runtime/dos_call.h"
+#include "runtime/vga_ports.h"
 #include "services/file.h"
 #include "services/pal.h"
 #include "video/scr.h"
@@ -19,7 +19,7 @@ namespace {
 constexpr uint16_t kPcxHeaderBytes = 128;
 constexpr uint32_t kPicturePixels = 64000;
 
-pc::FarBuffer draw_page_start() { return {program().scr.video_segment, program().scr.draw_offset}; }
+pc::FarBuffer draw_page_start() { return {pc::kVideoSegment, program().scr.draw_offset}; }
 
 // Create (0x3C, attribute 0) or open for reading (0x3D, mode 0): the handle, or nothing on failure.
 std::optional<uint16_t> create_or_open(uint16_t service, pc::FarBuffer name) {

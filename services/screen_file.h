@@ -3,7 +3,7 @@
 // `name` is a file name TextArg ending with a zero byte. None of them reports success or failure, and
 // none applies the palette: PalApply(0) shows what was loaded.
 #pragma once
-#include "library/kinds.h"
+#include "runtime/kinds.h"
 
 namespace lib {
 

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "video/scr.h"
 
 namespace lib {

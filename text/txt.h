@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "library/kinds.h"
+#include "runtime/kinds.h"
 #include "text/font_store.h"
 
 namespace lib {

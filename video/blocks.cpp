@@ -2,7 +2,7 @@
 // everything else goes pixel by pixel through ScrPlot and ScrPoint.
 #include "video/blocks.h"
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "video/planar_rows.h"
 #include "video/scr.h"
 #include "video/wrap16.h"

@@ -1,8 +1,8 @@
 // Display kernel routines, each making its register writes on the PC in the order a VGA needs them.
 #include "video/scr.h"
 
-#include "library/program.h"
-#include "library/vga_ports.h"
+#include "runtime/program.h"
+#include "runtime/vga_ports.h"
 
 namespace lib {
 
@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint8_t kGraphicsModeIndex = pc::GraphicsController::kGraphicsMode;
 
-pc::FarBuffer window(uint16_t offset) { return {program().scr.video_segment, offset}; }
+pc::FarBuffer window(uint16_t offset) { return {pc::kVideoSegment, offset}; }
 
 // Bit 0 of Input Status 1 reads 1 while the display is blanked.
 void wait_while_blanking(pc::Machine& machine) {
@@ -28,7 +28,7 @@ void copy_page_through_latches(uint16_t source_offset, uint16_t destination_offs
   const uint8_t saved_mode = read_indexed(machine, pc::ports::kGraphicsIndex, kGraphicsModeIndex);
   machine.out8(pc::ports::kGraphicsData, static_cast<uint8_t>((saved_mode & ~0x02) | 0x01));
   set_map_mask(machine, 0x0F);
-  machine.vga().cpu_copy(source_offset, destination_offset, kPageBytes);
+  machine.memory().move_block(window(source_offset), window(destination_offset), kPageBytes);
   write_indexed(machine, pc::ports::kGraphicsIndex, kGraphicsModeIndex, saved_mode);
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "library/kinds.h"
+#include "runtime/kinds.h"
 #include "platform/vga_crtc.h"
 
 namespace lib {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "video/frame_header.h"
 #include "video/planar_rows.h"
 #include "video/scr.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "library/kinds.h"
+#include "runtime/kinds.h"
 
 namespace lib {
 

@@ -2,7 +2,7 @@
 #include <emscripten.h>
 
 #include "demo/demo.h"
-#include "library/program.h"
+#include "runtime/program.h"
 #include "web/web_host.h"
 
 EM_JS(void, page_program_ended, (int status), { korvathPage.programEnded(status); });

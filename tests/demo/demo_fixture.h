@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "library/program.h"
-#include "library/frame_file.h"
+#include "runtime/program.h"
+#include "helpers/frame_file.h"
 
 namespace demo_test {
 

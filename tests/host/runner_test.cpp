@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "library/helpers.h"
+#include "helpers/helpers.h"
 #include "support/error.h"
 #include "services/file.h"
 #include "tests/host/gif_reader.h"

@@ -8,12 +8,13 @@
 #include <sstream>
 
 #include "demo/demo.h"
+#include "korvath-demo/traced_demo.h"
 #include "host/key_script.h"
 #include "host/runner.h"
-#include "host/options.h"
+#include "korvath-demo/options.h"
 #include "host/session_host.h"
 #include "host/trace_writer.h"
-#include "library/program.h"
+#include "runtime/program.h"
 #include "platform/display.h"
 #include "support/error.h"
 #include "support/png.h"
@@ -106,7 +107,10 @@ TEST(KeyScript, ABurstDuringAMoveFillsTheBufferAndTheKeyboardBeepsForTheRest) {
   const auto trace = std::filesystem::temp_directory_path() / ("korvath-burst-" + std::to_string(::getpid()) + ".jsonl");
   host::Runner runner({.drive_c = KORVATH_DATA, .keys = "1{wait 5}{burst}" + std::string(20, '3') + "{/burst}",
                        .trace = trace.string()});
-  EXPECT_EQ(runner.run([&runner] { return demo::Demo(&runner.session()).run(); }), 0);
+  EXPECT_EQ(runner.run([&runner] {
+    demo::TraceObserver traced(runner.session().trace());
+    return demo::Demo(&traced).run();
+  }), 0);
   std::ifstream in(trace);
   std::vector<std::string> keys, bells;
   std::string events, line;
@@ -157,25 +161,25 @@ TEST(Trace, AWriteThatFailsIsReportedNotDropped) {
 TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   std::ostringstream out;
   const std::string dir = std::filesystem::temp_directory_path().string();
-  const std::optional<host::Options> o = host::parse_options(
+  const std::optional<demo::Options> o = demo::parse_options(
       {"--headless", "--dir", dir, "--keys=66", "--trace", "t", "--screenshot", "s.png", "--record", "r.gif",
        "--scale", "3", "--scaling", "integer", "--shot-dir", dir, "--fullscreen", "--fps=0", "--mute"},
       out);
   ASSERT_TRUE(o);
   EXPECT_TRUE(o->headless);
-  EXPECT_EQ(o->dir, dir);
-  EXPECT_EQ(o->keys, "66");
-  EXPECT_EQ(o->scale, 3);
-  EXPECT_EQ(o->fps, 0);
-  EXPECT_EQ(o->scaling, host::Scaling::kInteger);
-  EXPECT_EQ(o->shot_dir, dir);
-  EXPECT_EQ(host::parse_options({}, out)->scaling, host::Scaling::kSharp);
-  EXPECT_TRUE(o->mute && o->fullscreen);
+  EXPECT_EQ(o->run.drive_c, dir);
+  EXPECT_EQ(o->run.keys, "66");
+  EXPECT_EQ(o->window.scale, 3);
+  EXPECT_EQ(o->run.fps, 0);
+  EXPECT_EQ(o->window.scaling, host::Scaling::kInteger);
+  EXPECT_EQ(o->window.shot_dir, dir);
+  EXPECT_EQ(demo::parse_options({}, out)->window.scaling, host::Scaling::kSharp);
+  EXPECT_TRUE(o->window.mute && o->window.fullscreen);
   EXPECT_EQ(out.str(), "");
   for (const std::vector<std::string>& bad : {std::vector<std::string>{"--fps", "ten"}, {"--scale"}, {"--sound"},
                                               {"--keys", "{Lft}"}, {"--dir", "/no/such/folder"},
                                               {"--scaling", "smooth"}, {"--shot-dir", "/no/such/folder"}}) {
-    EXPECT_THROW(host::parse_options(bad, out), korvath::UsageError) << bad[0];
+    EXPECT_THROW(demo::parse_options(bad, out), korvath::UsageError) << bad[0];
   }
 }
 

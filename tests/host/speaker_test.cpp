@@ -80,7 +80,8 @@ TEST(Speaker, WithoutAnOutputSaysSoInOneLineOfItsOwn) {
   ::unsetenv("SDL_AUDIODRIVER");
   ::unsetenv("AUDIODEV");
   EXPECT_FALSE(audible);
-  EXPECT_EQ(said.rfind("korvath-demo: no sound, so the beep is silent (", 0), 0u) << said;
+  // The message names the program the library runs in, here the test binary.
+  EXPECT_EQ(said.rfind("host_tests: no sound, so the beep is silent (", 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 

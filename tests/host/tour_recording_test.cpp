@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "demo/demo.h"
+#include "korvath-demo/traced_demo.h"
 #include "host/runner.h"
 #include "host/session_host.h"
 #include "tests/host/gif_reader.h"
@@ -51,7 +52,10 @@ TEST(TourRecording, IsNoLargerThanImageMagicksOptimisedCopyWithTheSamePicturesAn
         changes.push_back(frame.time);
       }
     });
-    ASSERT_EQ(runner.run([&runner] { return demo::Demo(&runner.session()).run(); }), 0);
+    ASSERT_EQ(runner.run([&runner] {
+    demo::TraceObserver traced(runner.session().trace());
+    return demo::Demo(&traced).run();
+  }), 0);
   }
   ASSERT_EQ(std::system(("convert '" + ours.string() + "' -layers Optimize '" + theirs.string() + "'").c_str()), 0);
 

@@ -611,7 +611,7 @@ std::vector<uint16_t> keys_typed(host::Frontend& window, pc::Machine& machine) {
 
 TEST_F(RealWindow, GamepadThroughAVirtualJoystick) {
   ::setenv("DISPLAY", display_.c_str(), 1);
-  host::Options options;
+  host::WindowSettings options;
   options.mute = true;
   options.scale = 1;
   std::unique_ptr<host::Frontend> window = host::open_window(options);

@@ -4,7 +4,7 @@
 #include "host/window_frontend.h"
 
 int main() {
-  host::Options options;
+  host::WindowSettings options;
   options.mute = true;
   std::cout << (host::open_window(options) ? "window" : "no window") << "\n";
   return 0;

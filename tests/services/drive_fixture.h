@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/program.h"
+#include "runtime/program.h"
 
 namespace testing_drive {
 

@@ -1,7 +1,7 @@
 // Memory access helpers.
 #include <gtest/gtest.h>
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "services/mem.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "support/error.h"
 #include "support/png.h"
 #include "tests/services/drive_fixture.h"
-#include "library/vga_ports.h"
+#include "runtime/vga_ports.h"
 #include "video/scr.h"
 
 namespace {

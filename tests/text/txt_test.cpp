@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "text/txt.h"
 #include "video/scr.h"
 

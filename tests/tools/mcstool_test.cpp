@@ -17,7 +17,7 @@
 #include "support/png.h"
 #include "tools/mcstool/files.h"
 #include "tools/mcstool/mcstool.h"
-#include "library/frame_file.h"
+#include "helpers/frame_file.h"
 
 #include "file_bytes.h"
 #include "tests/scratch_folder_test.h"

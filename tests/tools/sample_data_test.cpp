@@ -7,7 +7,7 @@
 #include "tools/fighter/moves.h"
 #include "tools/fighter/palette.h"
 #include "tools/fighter/sample_set.h"
-#include "library/frame_file.h"
+#include "helpers/frame_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "library/vga_ports.h"
+#include "runtime/vga_ports.h"
 #include "screen_fixture.h"
 #include "video/blocks.h"
 

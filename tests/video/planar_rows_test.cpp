@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "library/program.h"
-#include "library/vga_ports.h"
+#include "runtime/program.h"
+#include "runtime/vga_ports.h"
 #include "video/planar_rows.h"
 #include "video/scr.h"
 

@@ -1,7 +1,7 @@
 // The display kernel's pages, copies, flips and pixels, with the registers they leave behind.
 #include <gtest/gtest.h>
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "video/scr.h"
 
 namespace {

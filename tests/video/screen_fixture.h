@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "video/scr.h"
 
 namespace video_test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "screen_fixture.h"
-#include "library/frame_file.h"
+#include "helpers/frame_file.h"
 #include "video/spr.h"
 
 namespace {

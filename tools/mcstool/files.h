@@ -10,7 +10,7 @@
 #include "services/pal.h"
 #include "platform/vga_dac.h"
 #include "support/png.h"
-#include "library/frame_file.h"
+#include "helpers/frame_file.h"
 
 namespace tools {
 

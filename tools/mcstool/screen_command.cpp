@@ -8,7 +8,7 @@
 #include <cctype>
 #include <string>
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "services/pal.h"
 #include "services/screen_file.h"
 #include "tools/mcstool/commands.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "support/command_line.h"
 #include "support/english.h"
 #include "support/error.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace host {
+namespace demo {
 
 // A warning for the user when `dir` lacks the demo's palette (ZELPAL.MCC) or frame files (.MCS), matched
 // without regard to case as DOS matches them; nothing when both are there. `sample_data` is where the
@@ -13,4 +13,4 @@ namespace host {
 std::optional<std::string> missing_data_warning(const std::filesystem::path& dir,
                                                 const std::filesystem::path& sample_data);
 
-}  // namespace host
+}  // namespace demo

@@ -1,5 +1,5 @@
 // Encoding and decoding of frame files.
-#include "library/frame_file.h"
+#include "helpers/frame_file.h"
 
 #include <algorithm>
 

@@ -1,12 +1,14 @@
 // korvath-demo: the demo on the modelled PC, in a window or headless.
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "demo/demo.h"
-#include "host/data_check.h"
-#include "host/options.h"
+#include "korvath-demo/data_check.h"
+#include "korvath-demo/options.h"
+#include "korvath-demo/traced_demo.h"
 #include "host/runner.h"
 #include "host/window_frontend.h"
 #include "support/command_line.h"
@@ -23,21 +25,22 @@ int check_window() {
   return 0;
 }
 
-int run(const host::Options& options) {
+int run(demo::Options options) {
   if (options.check_window) return check_window();
-  if (const auto warning = host::missing_data_warning(options.dir, KORVATH_SAMPLE_DATA)) {
+  if (const auto warning = demo::missing_data_warning(options.run.drive_c, KORVATH_SAMPLE_DATA)) {
     std::cerr << "korvath-demo: " << *warning << "\n";
   }
-  host::RunSettings settings{.drive_c = options.dir, .keys = options.keys, .fps = options.fps,
-                             .record = options.record, .trace = options.trace};
-  if (!options.headless) settings.window = host::open_window(options);
-  if (!options.headless && !settings.window) {
+  const bool keys_given = !options.run.keys.empty();
+  const std::filesystem::path record = options.run.record;
+  if (!options.headless) options.run.window = host::open_window(options.window);
+  if (!options.headless && !options.run.window) {
     std::cerr << "korvath-demo: no window could be opened, so this run is headless"
-              << (options.keys.empty() ? " and, with no --keys, ends after start-up" : "") << "\n";
+              << (keys_given ? "" : " and, with no --keys, ends after start-up") << "\n";
   }
-  host::Runner runner(std::move(settings));
-  const int status = runner.run([&runner] { return demo::Demo(&runner.session()).run(); });
-  if (!options.record.empty()) std::cout << "Recording written to " << options.record << "\n";
+  host::Runner runner(std::move(options.run));
+  demo::TraceObserver traced(runner.session().trace());
+  const int status = runner.run([&traced] { return demo::Demo(&traced).run(); });
+  if (!record.empty()) std::cout << "Recording written to " << record.string() << "\n";
   if (!options.screenshot.empty()) {
     runner.write_screenshot(options.screenshot);
     std::cout << "Screenshot written to " << options.screenshot << "\n";
@@ -49,7 +52,7 @@ int run(const host::Options& options) {
 
 int main(int argc, char** argv) {
   return support::run_reporting("korvath-demo", std::cerr, [&] {
-    const std::optional<host::Options> options = host::parse_options({argv + 1, argv + argc}, std::cout);
-    return options ? run(*options) : 0;
+    std::optional<demo::Options> options = demo::parse_options({argv + 1, argv + argc}, std::cout);
+    return options ? run(std::move(*options)) : 0;
   });
 }

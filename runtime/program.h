@@ -1,14 +1,8 @@
 // A running program: its PC and the state of every library module, owned together so that a fresh
 // program (in a test, in the demo) starts from the initial values and shares nothing with any other.
 #pragma once
-#include "library/helper_state.h"
 #include "platform/machine.h"
-#include "services/pal_state.h"
-#include "services/screen_file_state.h"
-#include "text/txt_state.h"
-#include "video/line_state.h"
-#include "video/scr_state.h"
-#include "video/spr_state.h"
+#include "runtime/state.h"
 
 namespace lib {
 

@@ -1,13 +1,13 @@
 // Our helpers: a frame file into a sprite set by name, TextArgs from UTF-8, and the picture on screen.
-#include "library/helpers.h"
+#include "helpers/helpers.h"
 
 #include <gtest/gtest.h>
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "services/pal.h"
 #include "tests/services/drive_fixture.h"
 #include "text/utf8_to_johab.h"
-#include "library/frame_file.h"
+#include "helpers/frame_file.h"
 #include "video/scr.h"
 #include "video/spr.h"
 

@@ -1,6 +1,6 @@
 // The library's way into DOS: one int 21h call of the current program, its registers in and out.
 #pragma once
-#include "library/program.h"
+#include "runtime/program.h"
 #include "platform/registers.h"
 
 namespace lib {

@@ -1,16 +1,14 @@
 // Our helpers: frame and palette files read whole and checked before they reach the program's buffers,
 // TextArgs from UTF-8, and the picture on screen once the display has caught up with the last flip.
-#include "library/helpers.h"
+#include "helpers/helpers.h"
 
 #include <vector>
 
-#include "library/program.h"
+#include "runtime/program.h"
 #include "services/pal.h"
-#include "services/pal_state.h"
 #include "text/utf8_to_johab.h"
-#include "library/frame_file.h"
+#include "helpers/frame_file.h"
 #include "video/spr.h"
-#include "video/spr_state.h"
 
 namespace lib {
 

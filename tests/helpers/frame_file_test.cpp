@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "library/frame_file.h"
+#include "helpers/frame_file.h"
 
 namespace {
 

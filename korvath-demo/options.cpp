@@ -1,11 +1,11 @@
 // The command line of korvath-demo, read with the programs' shared parser.
-#include "host/options.h"
+#include "korvath-demo/options.h"
 
 #include "host/key_script.h"
 #include "support/command_line.h"
 #include "support/error.h"
 
-namespace host {
+namespace demo {
 
 namespace {
 
@@ -35,7 +35,7 @@ CLI::Validator key_script() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
         try {
-          parse_key_script(text);
+          host::parse_key_script(text);
           return {};
         } catch (const korvath::Error& e) {
           return e.what();
@@ -47,7 +47,7 @@ CLI::Validator key_script() {
 CLI::Validator scaling_mode() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
-        if (scaling_named(text)) return {};
+        if (host::scaling_named(text)) return {};
         return "sharp, integer or nearest, not '" + text + "'";
       },
       "", "scaling");
@@ -57,27 +57,29 @@ CLI::Validator scaling_mode() {
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::ostream& out) {
   Options o;
+  o.window.title = "Korvath 2";  // the game's name
+  std::string dir, record;
   support::CommandLine line("korvath-demo", kSummary);
   CLI::App& app = line.app();
   app.add_flag("--headless", o.headless, "run without a window, even when a display is there");
-  app.add_option("--dir", o.dir, "mount DIR as the program's current directory (drive C:); default: the current one")
+  app.add_option("--dir", dir, "mount DIR as the program's current directory (drive C:); default: the current one")
       ->type_name("DIR")
       ->check(support::existing_directory());
-  app.add_option("--keys", o.keys, "headless: type these keys (see below)")->type_name("KEYS")->check(key_script());
-  app.add_option("--trace", o.trace, "write one JSON object a line for each key, frame and bell, and the end")
+  app.add_option("--keys", o.run.keys, "headless: type these keys (see below)")->type_name("KEYS")->check(key_script());
+  app.add_option("--trace", o.run.trace, "write one JSON object a line for each key, frame and bell, and the end")
       ->type_name("FILE");
   app.add_option("--screenshot", o.screenshot, "write the last picture shown as a PNG when the run ends")
       ->type_name("FILE.png");
-  app.add_option("--record", o.record, "record what the screen showed as an animated GIF")->type_name("FILE.gif");
-  app.add_option("--shot-dir", o.shot_dir,
+  app.add_option("--record", record, "record what the screen showed as an animated GIF")->type_name("FILE.gif");
+  app.add_option("--shot-dir", o.window.shot_dir,
                  "window: where F12 and Shift+F12 write their screenshots (default: the current one)")
       ->type_name("DIR")
       ->check(support::existing_directory());
-  support::add_whole_number(app, "--scale", o.scale,
+  support::add_whole_number(app, "--scale", o.window.scale,
                             "window: start with each pixel row N screen rows high, at 4:3, 1 to 16 (3 gives 800 "
                             "by 600; default: the largest that fits the screen)",
                             1, 16);
-  std::string scaling = scaling_name(o.scaling);
+  std::string scaling = host::scaling_name(o.window.scaling);
   app.add_option("--scaling", scaling,
                  "window: how pixels are scaled. sharp (default): each pixel the largest whole number of screen "
                  "pixels that fits, then smoothed to fill the exact 4:3 picture; integer: whole numbers of screen "
@@ -85,19 +87,21 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                  "pixel under its centre")
       ->type_name("MODE")
       ->check(scaling_mode());
-  app.add_flag("--fullscreen", o.fullscreen, "window: start in full screen");
-  support::add_whole_number(app, "--fps", o.fps,
+  app.add_flag("--fullscreen", o.window.fullscreen, "window: start in full screen");
+  support::add_whole_number(app, "--fps", o.run.fps,
                             "flipped pages a second, 0 to 1000 (default 10, near a PC of the time); 0: as fast as "
                             "possible",
                             0, 1000);
-  app.add_flag("--mute", o.mute, "no beep");
+  app.add_flag("--mute", o.window.mute, "no beep");
   app.add_flag("--check-window", o.check_window,
                "say whether a window can open here, and why not, without running the demo: status 0 when it "
                "can, 1 when it cannot");
   app.footer(kKeyScriptHelp);
   if (!line.parse(args, out)) return std::nullopt;
-  o.scaling = *scaling_named(scaling);
+  o.window.scaling = *host::scaling_named(scaling);
+  o.run.drive_c = dir;
+  o.run.record = record;
   return o;
 }
 
-}  // namespace host
+}  // namespace demo

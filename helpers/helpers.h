@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "library/kinds.h"
+#include "runtime/kinds.h"
 #include "platform/host_seam.h"
 #include "support/error.h"
 

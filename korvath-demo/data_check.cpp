@@ -1,11 +1,11 @@
 // Looking for the demo's data files in the mounted directory.
-#include "host/data_check.h"
+#include "korvath-demo/data_check.h"
 
 #include <cctype>
 
 #include "demo/move_table.h"
 
-namespace host {
+namespace demo {
 
 namespace {
 
@@ -40,4 +40,4 @@ std::optional<std::string> missing_data_warning(const std::filesystem::path& dir
          ": the demo will show a blank screen; the sample data is in " + shown_path(sample_data);
 }
 
-}  // namespace host
+}  // namespace demo

@@ -1,5 +1,5 @@
 // The current program.
-#include "library/program.h"
+#include "runtime/program.h"
 
 #include "support/error.h"
 

@@ -1,0 +1,146 @@
+// The bulk door for rows of pixels in the unchained mode: plane stores with exactly the effect of the CPU
+// writes that step the Map Mask one plane a pixel, sixteen bytes to a plane at a time where SSE2 is there.
+#include <array>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "platform/vga.h"
+
+namespace pc {
+
+namespace {
+
+template <bool kSkips>
+inline void store(uint8_t& to, uint8_t byte, uint8_t skip) {
+  if (!kSkips || byte != skip) to = byte;
+}
+
+// Where the pixels of one row go: pixel i lies on plane (first_plane + i) mod 4, at address
+// address + (first_plane + i) / 4, so pixels k, k + 4, k + 8... share a plane at consecutive addresses.
+struct RowTarget {
+  std::array<Vga::Plane, 4>& planes;
+  uint8_t first_plane;
+  uint16_t address;
+  uint8_t skip;  // the colour left unstored, when skipping
+  uint32_t lane_offset(uint32_t lane) const { return uint32_t{address} + ((first_plane + lane) >> 2); }
+  uint8_t* lane_start(uint32_t lane) const { return planes[(first_plane + lane) & 3u].data() + lane_offset(lane); }
+};
+
+#ifdef __SSE2__
+// Bytes kLane, kLane + 4, ... kLane + 60 of 64 pixels, in order.
+template <int kLane>
+inline __m128i lane_bytes(const __m128i pixels[4]) {
+  const __m128i low_byte = _mm_set1_epi32(0xFF);
+  const auto pick = [&](__m128i four) { return _mm_and_si128(_mm_srli_epi32(four, 8 * kLane), low_byte); };
+  return _mm_packus_epi16(_mm_packs_epi32(pick(pixels[0]), pick(pixels[1])),
+                          _mm_packs_epi32(pick(pixels[2]), pick(pixels[3])));
+}
+
+// Sixteen pixels of one lane over the sixteen bytes `old` that were there: those that are transparent,
+// and those past the lane's `count` (when the block is short), keep the old byte.
+template <bool kSkips, bool kShort>
+inline __m128i merged(__m128i bytes, __m128i old, int count, uint8_t skip) {
+  if (!kSkips && !kShort) return bytes;
+  __m128i keep_old = _mm_setzero_si128();
+  if (kShort) {
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    keep_old = _mm_xor_si128(_mm_cmplt_epi8(index, _mm_set1_epi8(static_cast<char>(count))), _mm_set1_epi8(-1));
+  }
+  if (kSkips) {
+    keep_old = _mm_or_si128(keep_old, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(skip))));
+  }
+  return _mm_or_si128(_mm_and_si128(keep_old, old), _mm_andnot_si128(keep_old, bytes));
+}
+
+// One block of 64 pixels (the first `count` of them when short): sixteen to each plane. The planes lie
+// 64 KiB apart, so a store to one and a load from the next at the same address would wait on each other:
+// all four loads come before the four stores.
+template <bool kSkips, bool kShort>
+inline void store_block(uint8_t* const lanes[4], uint32_t at, const uint8_t* pixels, uint32_t count, uint8_t skip) {
+  const __m128i block[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 16)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 32)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 48))};
+  __m128i* const to0 = reinterpret_cast<__m128i*>(lanes[0] + at);
+  __m128i* const to1 = reinterpret_cast<__m128i*>(lanes[1] + at);
+  __m128i* const to2 = reinterpret_cast<__m128i*>(lanes[2] + at);
+  __m128i* const to3 = reinterpret_cast<__m128i*>(lanes[3] + at);
+  constexpr bool kReadsOld = kShort || kSkips;
+  const __m128i old0 = kReadsOld ? _mm_loadu_si128(to0) : _mm_setzero_si128();
+  const __m128i old1 = kReadsOld ? _mm_loadu_si128(to1) : _mm_setzero_si128();
+  const __m128i old2 = kReadsOld ? _mm_loadu_si128(to2) : _mm_setzero_si128();
+  const __m128i old3 = kReadsOld ? _mm_loadu_si128(to3) : _mm_setzero_si128();
+  const auto in_lane = [count](uint32_t lane) { return count > lane ? static_cast<int>((count - lane + 3) / 4) : 0; };
+  const __m128i new0 = merged<kSkips, kShort>(lane_bytes<0>(block), old0, in_lane(0), skip);
+  const __m128i new1 = merged<kSkips, kShort>(lane_bytes<1>(block), old1, in_lane(1), skip);
+  const __m128i new2 = merged<kSkips, kShort>(lane_bytes<2>(block), old2, in_lane(2), skip);
+  const __m128i new3 = merged<kSkips, kShort>(lane_bytes<3>(block), old3, in_lane(3), skip);
+  _mm_storeu_si128(to0, new0);
+  _mm_storeu_si128(to1, new1);
+  _mm_storeu_si128(to2, new2);
+  _mm_storeu_si128(to3, new3);
+}
+
+// The row's pixels in blocks of 64, the last one short (pixels must be readable 64 bytes past the row;
+// what lies there is never stored). Returns how many it drew: fewer than width only when the last
+// block's sixteen bytes a plane would pass the end of a plane.
+template <bool kSkips>
+uint32_t store_blocks(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
+  uint8_t* lanes[4];
+  for (uint32_t lane = 0; lane < 4; ++lane) lanes[lane] = target.lane_start(lane);
+  uint32_t done = 0;
+  for (; done + 64 <= width; done += 64) store_block<kSkips, false>(lanes, done / 4, pixels + done, 64, target.skip);
+  if (done == width) return done;
+  for (uint32_t lane = 0; lane < 4; ++lane) {
+    if (target.lane_offset(lane) + done / 4 + 16 > Vga::kPlaneSize) return done;
+  }
+  store_block<kSkips, true>(lanes, done / 4, pixels + done, width - done, target.skip);
+  return width;
+}
+#endif
+
+// Pixels from `from` on, a lane at a time.
+template <bool kSkips>
+void store_tail(const RowTarget& target, const uint8_t* pixels, uint32_t from, uint32_t width) {
+  for (uint32_t i = from; i < width && i < from + 4; ++i) {
+    uint8_t* out = target.lane_start(i & 3u) + i / 4;
+    for (uint32_t j = i; j < width; j += 4, ++out) store<kSkips>(*out, pixels[j], target.skip);
+  }
+}
+
+// The row's pixels in drawing order, stored into the planes; a row that runs past the end of a plane
+// wraps there as the address does.
+template <bool kSkips>
+void store_row(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
+  if (target.address + (target.first_plane + width + 3u) / 4u > Vga::kPlaneSize) {
+    for (uint32_t i = 0; i < width; ++i) {
+      const uint32_t place = target.first_plane + i;
+      store<kSkips>(target.planes[place & 3u][static_cast<uint16_t>(target.address + place / 4)], pixels[i], target.skip);
+    }
+    return;
+  }
+  uint32_t done = 0;
+#ifdef __SSE2__
+  done = store_blocks<kSkips>(target, pixels, width);
+#endif
+  store_tail<kSkips>(target, pixels, done, width);
+}
+
+}  // namespace
+
+bool Vga::cpu_writes_store_bytes() const {
+  return !sequencer_.chain4() && graphics_.write_mode() != WriteMode::kLatches;
+}
+
+void Vga::store_plane_row(PlaneRow row, const uint8_t* pixels, uint32_t width, PlaneStore rule, uint8_t skip) {
+  const RowTarget target{planes_, row.first_plane, row.address, skip};
+  if (rule == PlaneStore::kSkipColour) {
+    store_row<true>(target, pixels, width);
+  } else {
+    store_row<false>(target, pixels, width);
+  }
+}
+
+}  // namespace pc
