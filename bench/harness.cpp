@@ -16,6 +16,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBatchSeconds = 0.01;
 constexpr int kRounds = 30;
 
+bool smoke = false;
+
 double run_batch(const std::function<void()>& fn, long calls) {
   const auto start = Clock::now();
   for (long i = 0; i < calls; ++i) fn();
@@ -47,7 +49,11 @@ std::string json_string(const std::string& text) {
 
 void keep(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
 
+void set_smoke_run(bool on) { smoke = on; }
+bool smoke_run() { return smoke; }
+
 Timing time_pair(const std::function<void()>& subject, const std::function<void()>& floor) {
+  if (smoke) return {run_batch(subject, 1), run_batch(floor, 1)};
   const long subject_calls = calibrate(subject), floor_calls = calibrate(floor);
   Timing best{1e30, 1e30};
   for (int round = 0; round < kRounds; ++round) {
@@ -58,6 +64,10 @@ Timing time_pair(const std::function<void()>& subject, const std::function<void(
 }
 
 void Report::add(Result result) {
+  if (smoke) {
+    result.most.reset();
+    result.goals_missed.clear();
+  }
   std::printf("%-34s %-28s %9.3f us  floor %9.3f us  ratio %6.2f", result.name.c_str(), result.figure.c_str(),
               result.subject_seconds * 1e6, result.floor_seconds * 1e6, result.ratio());
   if (result.most) std::printf("  (goal <= %.2f: %s)", *result.most, result.ratio() <= *result.most ? "holds" : "MISSED");
@@ -73,6 +83,10 @@ bool Report::all_hold() const {
 }
 
 void Report::print_summary() const {
+  if (smoke) {
+    std::printf("every benchmark ran once; a smoke run judges no goal\n");
+    return;
+  }
   int missed = 0;
   for (const Result& r : results_) missed += r.holds() ? 0 : 1;
   if (missed == 0) {

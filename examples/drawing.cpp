@@ -35,7 +35,7 @@ void draw_clipped_scene() {
   lib::TxtPrint(200, 80, kWhite, lib::text_arg("안녕하세요"));
   lib::TxtPrint(72, 92, kXorWhite, lib::text_arg("XOR 글자"));
   lib::TxtPrint(236, 178, kYellow, lib::text_arg("잘린 text"));  // runs out at the right and bottom
-  lib::ScrSetClip(0, 0, 319, 199);
+  lib::ScrSetClip(0, 0, pc::kScreenWidth - 1, pc::kScreenHeight - 1);  // the whole screen again
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 
 constexpr pc::Nanoseconds kCentisecond = 10'000'000;
 constexpr uint16_t kLongestDelay = 0xFFFF;
-constexpr int kWidth = pc::Frame::kWidth, kHeight = pc::Frame::kHeight;
+constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
 
 int64_t to_centiseconds(pc::Nanoseconds time) { return (time + kCentisecond / 2) / kCentisecond; }
 

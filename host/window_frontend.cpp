@@ -389,7 +389,7 @@ void WindowFrontend::write_screenshot(bool as_shown) {
       support::write_png_rgb(path, texture_rect_.width, texture_rect_.height,
                              scale_picture(*shown_, scaling_, texture_rect_.width, texture_rect_.height));
     } else {
-      support::write_png_rgb(path, pc::Frame::kWidth, pc::Frame::kHeight, frame_to_rgb(*shown_));
+      support::write_png_rgb(path, pc::kScreenWidth, pc::kScreenHeight, frame_to_rgb(*shown_));
     }
     std::cout << "Screenshot written to " << path.string() << "\n" << std::flush;
     show_notice("screenshot " + path.string());

@@ -4,10 +4,6 @@
 
 namespace pc {
 
-// Bytes from one scan line to the next in each plane in the 320-pixel modes: the CRTC Offset value that
-// the BIOS sets for mode 13h, which no program here changes and the model does not let change.
-inline constexpr uint16_t kLineBytes = 80;
-
 class Crtc {
  public:
   static constexpr uint8_t kStartAddressHigh = 0x0C;

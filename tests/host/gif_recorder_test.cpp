@@ -26,9 +26,9 @@ using host_test::read_gif;
 pc::Frame f_frame(int left, uint8_t red_of_colour_1, uint64_t number) {
   pc::Frame frame;
   frame.pixels.fill(2);
-  for (int y = 10; y < 50; ++y) frame.pixels[y * pc::Frame::kWidth + left] = 1;
-  for (int x = left; x < left + 25; ++x) frame.pixels[10 * pc::Frame::kWidth + x] = 1;
-  for (int x = left; x < left + 15; ++x) frame.pixels[30 * pc::Frame::kWidth + x] = 1;
+  for (int y = 10; y < 50; ++y) frame.pixels[y * pc::kScreenWidth + left] = 1;
+  for (int x = left; x < left + 25; ++x) frame.pixels[10 * pc::kScreenWidth + x] = 1;
+  for (int x = left; x < left + 15; ++x) frame.pixels[30 * pc::kScreenWidth + x] = 1;
   for (int i = 0; i < 256; ++i) frame.palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 40};
   frame.palette[1] = {red_of_colour_1, 0, 0};
   frame.palette[2] = {0, 0, 200};

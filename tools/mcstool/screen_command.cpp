@@ -8,6 +8,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "services/pal.h"
 #include "services/screen_file.h"
@@ -19,7 +20,6 @@
 namespace tools {
 namespace {
 
-constexpr int kScreenWidth = 320, kScreenHeight = 200;
 constexpr size_t kRawScreenBytes = kPaletteBytes + 4 * lib::kPageBytes;
 constexpr size_t kPcxHeaderBytes = 128;
 constexpr const char* kDosName = "SCREEN.DAT";
@@ -71,18 +71,18 @@ class ScreenProgram {
 
   // Pixel (x, y) of page 0 lies in plane x mod 4.
   std::vector<uint8_t> page() {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) {
-        pixels[static_cast<size_t>(y) * kScreenWidth + x] = program_.machine.vga().plane(x % 4)[lib::pixel_address(0, static_cast<int16_t>(x), static_cast<int16_t>(y))];
+    std::vector<uint8_t> pixels(pc::kScreenPixels);
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+      for (int x = 0; x < pc::kScreenWidth; ++x) {
+        pixels[static_cast<size_t>(y) * pc::kScreenWidth + x] = program_.machine.vga().plane(x % 4)[lib::pixel_address(0, static_cast<int16_t>(x), static_cast<int16_t>(y))];
       }
     }
     return pixels;
   }
   void set_page(const std::vector<uint8_t>& pixels) {
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) {
-        lib::ScrPlot(static_cast<int16_t>(x), static_cast<int16_t>(y), pixels[static_cast<size_t>(y) * kScreenWidth + x]);
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+      for (int x = 0; x < pc::kScreenWidth; ++x) {
+        lib::ScrPlot(static_cast<int16_t>(x), static_cast<int16_t>(y), pixels[static_cast<size_t>(y) * pc::kScreenWidth + x]);
       }
     }
   }
@@ -106,7 +106,7 @@ void check_pcx(const path& file, const std::vector<uint8_t>& bytes) {
   const int width = word_at(bytes, 8) - word_at(bytes, 4) + 1;
   const int height = word_at(bytes, 10) - word_at(bytes, 6) + 1;
   if (bytes[0] != 0x0A || bytes[2] != 1) throw ToolError(name + " is not a run-length PCX picture");
-  if (bytes[3] != 8 || bytes[65] != 1 || width != kScreenWidth || height != kScreenHeight) {
+  if (bytes[3] != 8 || bytes[65] != 1 || width != pc::kScreenWidth || height != pc::kScreenHeight) {
     throw ToolError(name + " is a PCX picture of " + std::to_string(width) + " by " + std::to_string(height) +
                     " pixels, " + std::to_string(bytes[3]) + " bits in " + std::to_string(bytes[65]) +
                     " planes; the library loads only 320 by 200 pictures of 8 bits in one plane");
@@ -143,13 +143,13 @@ void screen_to_png(const path& input, const std::vector<uint8_t>& bytes, const p
   const std::vector<uint8_t> pixels = program.page();
   const std::vector<support::Rgb> colours = palette_to_rgb(program.palette());
   replace_file_with(png, [&](const path& temporary) {
-    support::write_png_indexed(temporary, kScreenWidth, kScreenHeight, pixels, colours);
+    support::write_png_indexed(temporary, pc::kScreenWidth, pc::kScreenHeight, pixels, colours);
   });
 }
 
 void png_to_screen(const path& png, const path& output) {
   const support::PngImage image = read_indexed_png(png);
-  if (image.width != kScreenWidth || image.height != kScreenHeight) {
+  if (image.width != pc::kScreenWidth || image.height != pc::kScreenHeight) {
     throw ToolError(png.string() + " is " + std::to_string(image.width) + " by " + std::to_string(image.height) +
                     " pixels; a screen file holds a picture of 320 by 200");
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "support/command_line.h"
 #include "support/english.h"
@@ -27,7 +28,6 @@ constexpr const char* kSummary =
 
 constexpr int kMargin = 4;
 constexpr int kLineHeight = 16;
-constexpr int kScreenWidth = 320;
 constexpr uint16_t kBackground = 0, kForeground = 1;
 
 struct Options {
@@ -99,7 +99,7 @@ std::vector<std::string> screen_pieces(const std::string& bytes) {
     const bool wide = static_cast<uint8_t>(bytes[k]) >= 0x80;
     const size_t length = wide && k + 1 < bytes.size() ? 2 : 1;
     const int cell = wide ? lib::kWideCell : lib::kNarrowCell;
-    if (width + cell > kScreenWidth) {
+    if (width + cell > pc::kScreenWidth) {
       pieces.emplace_back();
       width = 0;
     }
@@ -153,7 +153,7 @@ void render_piece(lib::Program& prog, pc::FarBuffer descriptor, const std::strin
 
 // A TextArg whose bytes lie right after it; long enough for the widest piece of a screen line.
 pc::FarBuffer make_descriptor(lib::Program& prog) {
-  constexpr uint16_t kMaxPiece = kScreenWidth / lib::kNarrowCell;
+  constexpr uint16_t kMaxPiece = pc::kScreenWidth / lib::kNarrowCell;
   const pc::FarBuffer descriptor = prog.machine.data().allocate(4 + kMaxPiece);
   prog.machine.memory().write16(descriptor.advanced(2), static_cast<uint16_t>(descriptor.offset + 4));
   return descriptor;
