@@ -5,7 +5,7 @@ set -euo pipefail
 # Usage: demo.sh [BUILD [OUT]]: the build folder (default build), and where the tour goes (default BUILD).
 build=${1:-build}
 out=${2:-$build}
-demo="$build/host/korvath-demo"
+demo="$build/korvath-demo/korvath-demo"
 data="$build/data"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   reason="No display is set (DISPLAY and WAYLAND_DISPLAY are empty)."

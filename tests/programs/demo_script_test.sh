@@ -17,5 +17,5 @@ grep -q '"event":"end","status":0' "$out/tour.jsonl"
 
 # Where a display answers, the same question says so, and the script would open the window.
 command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is missing (the xvfb package, in the Makefile's list)"; exit 1; }
-answer=$(env -u WAYLAND_DISPLAY xvfb-run -a "$build/host/korvath-demo" --check-window 2>/dev/null)
+answer=$(env -u WAYLAND_DISPLAY xvfb-run -a "$build/korvath-demo/korvath-demo" --check-window 2>/dev/null)
 [ "$answer" = "A window can open here." ] || { echo "under Xvfb: $answer"; exit 1; }
