@@ -40,7 +40,9 @@ inline std::string encode(std::span<const uint8_t> pixels, std::span<const Colou
     }
   }
   file.push_back(0x0C);
-  for (const Colour& c : palette) file.append({static_cast<char>(c[0]), static_cast<char>(c[1]), static_cast<char>(c[2])});
+  for (const Colour& c : palette) {
+    for (const uint8_t component : c) file.push_back(static_cast<char>(component));
+  }
   return file;
 }
 
