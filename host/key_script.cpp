@@ -2,11 +2,14 @@
 #include "host/key_script.h"
 
 #include <charconv>
-#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/us_keyboard.h"
 #include "support/error.h"
 
 namespace host {
@@ -16,17 +19,18 @@ namespace {
 // The longest wait a script may ask for: ten minutes of PC time.
 constexpr uint32_t kLongestWait = 10 * 60 * pc::Display::kFramesPerSecond;
 
-const std::map<std::string, uint8_t, std::less<>>& extended_keys() {
-  static const std::map<std::string, uint8_t, std::less<>> keys = [] {
-    std::map<std::string, uint8_t, std::less<>> k = {
-        {"Left", pc::scan::kLeft}, {"Right", pc::scan::kRight}, {"Up", pc::scan::kUp},
-        {"Down", pc::scan::kDown}, {"Home", pc::scan::kHome},   {"End", pc::scan::kEnd},
-        {"PgUp", pc::scan::kPgUp}, {"PgDn", pc::scan::kPgDn},   {"Ins", pc::scan::kIns},
-        {"Del", pc::scan::kDel}};
-    for (int f = 1; f <= 10; ++f) k.emplace("F" + std::to_string(f), static_cast<uint8_t>(pc::scan::kF1 + f - 1));
-    return k;
-  }();
-  return keys;
+// The scan code of a grey or function key that a script names in braces, from the US key table: the
+// grey keys by short names of their own, F1 to F10 by the table's.
+std::optional<uint8_t> named_key_scan(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kGreyKeys[] = {
+      {"Left", "ArrowLeft"}, {"Right", "ArrowRight"}, {"Up", "ArrowUp"},   {"Down", "ArrowDown"}, {"Home", "Home"},
+      {"End", "End"},        {"PgUp", "PageUp"},      {"PgDn", "PageDown"}, {"Ins", "Insert"},     {"Del", "Delete"}};
+  for (const auto& [script_name, table_name] : kGreyKeys) {
+    if (name == script_name) return pc::us_key_named(table_name)->scan;
+  }
+  const pc::UsKey* key = pc::us_key_named(name);
+  if (key && key->kind == pc::UsKey::Kind::kFunction) return key->scan;
+  return std::nullopt;
 }
 
 uint32_t wait_frames(std::string_view name) {
@@ -77,8 +81,8 @@ class ScriptReader {
     } else if (name.rfind("wait", 0) == 0 && (name.size() == 4 || name[4] == ' ')) {
       if (in_burst_) throw korvath::Error("a {wait} in the key script inside a burst, whose keys come at once");
       steps_.push_back({.kind = KeyStep::Kind::kWait, .frames = wait_frames(name)});
-    } else if (const auto found = extended_keys().find(name); found != extended_keys().end()) {
-      add_key(pc::extended_keystroke(found->second));
+    } else if (const auto scan = named_key_scan(name)) {
+      add_key(pc::extended_keystroke(*scan));
     } else {
       throw korvath::Error("unknown key {" + std::string(name) + "} in the key script (write {{ for a brace)");
     }
