@@ -1,7 +1,6 @@
 // fighter_keys: the sample fighter walked about by keys. 4 walks left and 6 right, turning him to face
 // the way he goes (the sprite set's facing mirrors the frames); Q ends. It runs in the window when a
 // display is there and --window is given, otherwise headless with the keys of --keys.
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>

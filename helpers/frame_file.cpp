@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "video/frame_header.h"
+
 namespace lib {
 
 namespace {

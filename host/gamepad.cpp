@@ -3,8 +3,6 @@
 
 #include <SDL.h>
 
-#include <iterator>
-
 #include "platform/keyboard.h"
 
 namespace host {

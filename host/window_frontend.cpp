@@ -2,7 +2,6 @@
 // presented once for each new picture; keyboard events translated to PC keystrokes.
 #include "host/window_frontend.h"
 
-#include <string_view>
 #include <SDL.h>
 #include <SDL_syswm.h>
 

@@ -3,7 +3,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "demo/demo.h"
 #include "korvath-demo/data_check.h"

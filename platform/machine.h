@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos.h"
-#include "platform/far_buffer.h"
 #include "platform/host_seam.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"

@@ -1,7 +1,6 @@
 // The house conventions over CLI11, and the reporter every program ends through.
 #include "support/command_line.h"
 
-#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <iostream>

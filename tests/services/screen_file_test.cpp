@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdlib>
 #include <random>
-#include <stdexcept>
 #include <vector>
 
 #include "services/file.h"

@@ -1,6 +1,5 @@
 // mcstool's commands run in-process on small files made by each test in a directory of its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 

@@ -3,11 +3,10 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "platform/vga_dac.h"
 #include "support/png.h"
-#include "tools/mcstool/files.h"
 #include "tools/mcstool/mcstool.h"
 
 #include "file_bytes.h"

@@ -6,7 +6,6 @@
 #include "support/command_line.h"
 #include "tools/fighter/sample_set.h"
 #include "tools/mcstool/output_file.h"
-#include "helpers/frame_file.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // ground row at the position the demo draws it.
 #include "tools/fighter/sample_set.h"
 
-#include <cmath>
 #include <optional>
 
 #include "demo/move_table.h"

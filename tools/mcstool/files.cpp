@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/vga_dac.h"
 #include "support/english.h"
 #include "tools/mcstool/output_file.h"
 

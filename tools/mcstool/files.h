@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "services/pal.h"
-#include "platform/vga_dac.h"
 #include "support/png.h"
 #include "helpers/frame_file.h"
 

@@ -8,6 +8,7 @@
 #include "video/spr.h"
 #include "tools/mcstool/files.h"
 #include "tools/mcstool/output_file.h"
+#include "video/frame_header.h"
 
 namespace tools {
 namespace {

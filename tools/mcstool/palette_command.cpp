@@ -1,5 +1,4 @@
 // palette: a palette file from the palette of an indexed PNG, or a swatch picture of a palette file.
-#include <string>
 
 #include "tools/mcstool/commands.h"
 #include "tools/mcstool/files.h"
