@@ -4,11 +4,16 @@
 Each jamo is drawn by a small function from strokes snapped to the pixel grid, inside the box
 that its set gives it. The glyph files are this tool's output: change the drawing here and run it
 again, since a test regenerates them and fails on any difference.
-Run: python3 tools/glyphs/draw_jamo.py [--out DIR]   (DIR defaults to text/glyphs)
+Run: python3 tools/glyphs/draw_jamo.py [--out DIR]   (DIR defaults to text/glyphs); a file whose
+content would not change is left as it is.
 """
 
+import argparse
 import os
 import sys
+import tempfile
+
+from project_version import project_version
 
 GLYPH_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "text", "glyphs")
 
@@ -426,38 +431,66 @@ def build():
 
 # --- output -----------------------------------------------------------------------------------
 
-def write_set(path, title, names, glyphs):
-    with open(path, "w", encoding="utf-8") as out:
-        out.write(f"# {title}\n")
-        out.write("# Each glyph: a header [number] jamo, then 16 rows of 16 pixels ('#' set).\n")
-        for n, (name, g) in enumerate(zip(names, glyphs), start=1):
-            out.write(f"\n[{n}] {name}\n")
-            out.write("\n".join(g.rows()) + "\n")
+def set_text(title, names, glyphs):
+    lines = [f"# {title}", "# Each glyph: a header [number] jamo, then 16 rows of 16 pixels ('#' set)."]
+    for n, (name, g) in enumerate(zip(names, glyphs), start=1):
+        lines += ["", f"[{n}] {name}"] + g.rows()
+    return "\n".join(lines) + "\n"
 
 
-def write_all(out_dir, initial, medial, final):
-    for s, glyphs in enumerate(initial):
-        write_set(os.path.join(out_dir, f"initial_{s}.txt"),
-                  f"Initial consonants, set {s}", INITIALS, glyphs)
-    for s, glyphs in enumerate(medial):
-        write_set(os.path.join(out_dir, f"medial_{s}.txt"),
-                  f"Medial vowels, set {s}", MEDIALS, glyphs)
-    for s, glyphs in enumerate(final):
-        write_set(os.path.join(out_dir, f"final_{s}.txt"),
-                  f"Final consonants, set {s}", FINALS, glyphs)
+def write_if_changed(path, text):
+    """Writes `text` to `path` unless the file already holds it, so that the build does not redo
+    every step that reads the glyph files; a new content goes to a temporary file beside it first,
+    so an interrupted run leaves the old file or the new one, never half of one."""
+    try:
+        with open(path, encoding="utf-8") as existing:
+            if existing.read() == text:
+                return False
+    except FileNotFoundError:
+        pass
+    fd, temporary = tempfile.mkstemp(dir=os.path.dirname(path), prefix=".draw_jamo-")
+    try:
+        with os.fdopen(fd, "w", encoding="utf-8") as out:
+            out.write(text)
+        os.chmod(temporary, 0o644)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+    return True
+
+
+def set_files(initial, medial, final):
+    """Each glyph file's name and its text."""
+    for kind, title, names, sets in (("initial", "Initial consonants", INITIALS, initial),
+                                     ("medial", "Medial vowels", MEDIALS, medial),
+                                     ("final", "Final consonants", FINALS, final)):
+        for s, glyphs in enumerate(sets):
+            yield f"{kind}_{s}.txt", set_text(f"{title}, set {s}", names, glyphs)
+
+
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(
+        prog="draw_jamo.py",
+        description="Draws the Hangul component glyphs into the jamo glyph files, rewriting only "
+                    "the files whose content changes.")
+    parser.add_argument("--out", metavar="DIR", default=GLYPH_DIR,
+                        help="the folder to write the glyph files into (default: text/glyphs)")
+    parser.add_argument("--version", action="version", version=f"%(prog)s {project_version()}")
+    return parser.parse_args(argv)
 
 
 def main(argv):
-    out_dir = GLYPH_DIR
-    if argv[:1] == ["--out"] and len(argv) == 2:
-        out_dir = argv[1]
-    elif argv:
-        print("usage: draw_jamo.py [--out DIR]", file=sys.stderr)
-        return 2
+    out_dir = parse_arguments(argv).out
     if not os.path.isdir(out_dir):
         print(f"draw_jamo.py: {out_dir} is not a folder", file=sys.stderr)
         return 1
-    write_all(out_dir, *build())
+    try:
+        for name, text in set_files(*build()):
+            write_if_changed(os.path.join(out_dir, name), text)
+    except OSError as error:
+        print(f"draw_jamo.py: cannot write {error.filename}: {error.strerror}", file=sys.stderr)
+        return 1
     return 0
 
 
