@@ -193,8 +193,32 @@ TEST(JamoBank, EverySyllableKeepsAClearPixelBetweenItsComponents) {
   EXPECT_EQ(crowded, 0);
 }
 
-// The initials may use the cell's left column, so no jamo uses its right one: two syllables side by
-// side, or a syllable and the Latin letter after it, never touch.
+// Every syllable stands on one baseline, row 14, and leaves the cell's left column clear: the bottom
+// row stays free so that the particles under a horizontal vowel do not hang below the syllables
+// around them, and the left column so that no syllable crowds the cell before it.
+TEST(JamoBank, NoSyllableInksTheBottomRowOrTheLeftColumnOfTheCell) {
+  constexpr uint16_t kLeftColumn = 0x8000;
+  int crowded = 0;
+  for (int s = 0; s < 11172; ++s) {
+    const lib::JamoSelection got = lib::select_components(kFontStore, decompose(s).code);
+    RowMasks ink{};
+    for (const auto& offset : {got.initial, got.medial, got.final}) {
+      if (!offset) continue;
+      const RowMasks part = masks_of(lib::jamo_glyph(kFontStore, *offset));
+      for (size_t y = 0; y < 16; ++y) ink[y] |= part[y];
+    }
+    bool left_column = false;
+    for (uint16_t row : ink) left_column |= (row & kLeftColumn) != 0;
+    if ((ink[15] != 0 || left_column) && ++crowded <= 10) {
+      ADD_FAILURE() << "syllable U+" << std::hex << 0xAC00 + s << (ink[15] != 0 ? " inks the bottom row" : "")
+                    << (left_column ? " inks the left column" : "");
+    }
+  }
+  EXPECT_EQ(crowded, 0);
+}
+
+// No jamo uses the cell's right column: two syllables side by side, or a syllable and the Latin
+// letter after it, never touch.
 TEST(JamoBank, NoJamoInksTheRightColumnOfTheCell) {
   constexpr uint16_t kJamoBankBytes = 11360 + 864;  // the last final set ends the bank
   for (uint16_t offset = 0; offset < kJamoBankBytes; offset += 32) {

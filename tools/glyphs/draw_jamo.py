@@ -100,11 +100,7 @@ def sweep(g, box):
     two pixels a row like the diagonal of a brush stroke, thinning to one at its end."""
     l, t, r, b = box
     if r - l < 5:
-        # a narrow half of ㄲ: a straight leg that bends to the left at its foot, as a full
-        # sweep would fill the half and make the pair read as two sevens
-        bend = b - (r - l) + 1
-        g.v(r, t, bend)
-        diagonal(g, r - 1, bend + 1, l + 1, b)
+        narrow_sweep(g, box)
         return
     rows = b - t + 1
     xs = [(r - 1) - round(i * (r - 1 - l) / max(rows - 1, 1)) for i in range(rows)]
@@ -112,6 +108,15 @@ def sweep(g, box):
         # each row reaches back to the row above, so that a flat sweep does not break apart
         reach = xs[i - 1] - 1 if i > 0 else x + 1
         g.h(t + i, x, max(reach, x + 1) if i < rows - 1 else max(reach, x))
+
+
+
+
+def narrow_sweep(g, box):
+    """The sweep of a half of ㄲ, three columns wide: one even slant from under the end of the bar
+    to the bottom left, so that both halves sweep as ㄱ does."""
+    l, t, r, b = box
+    diagonal(g, r, t, l, b)
 
 
 def c_kieuk(g, box, style, head=0):
@@ -180,22 +185,31 @@ def c_pieup(g, box, style, head=0):
     g.v(r - inset, t, b)
 
 
-def c_siot(g, box, style, head=0):
-    """Over a horizontal vowel and in the finals ㅅ stands on two even legs from its apex; beside a
-    vertical vowel its left stroke runs the full height and the right one leaves it half way."""
+def siot_span(box, style):
+    """The columns a ㅅ spreads over in its box and the column of its apex. A short ㅅ spread over a
+    wide box would lie flat, so its legs are kept no flatter than two to one."""
     l, t, r, b = box
-    # a short ㅅ spread over a wide box would lie flat: keep its legs no flatter than two to one
     spare = (r - l) - 2 * (b - t) - 2
     if spare > 0:
         l, r = l + spare // 2, r - (spare - spare // 2)
+    if style != "left":
+        return l, r, (l + r) // 2
+    # beside a vertical vowel the long stroke starts at the right edge of a narrow half of ㅆ, so
+    # that it slants from its first row instead of standing as a stalk
+    return l, r, r if r - l == 2 else (l + r + 1) // 2
+
+
+def c_siot(g, box, style, head=0):
+    """Over a horizontal vowel and in the finals ㅅ stands on two even legs from its apex; beside a
+    vertical vowel its left stroke runs the full height and the right one leaves it half way."""
+    _, t, _, b = box
+    l, r, cx = siot_span(box, style)
     if style == "left":
-        cx = (l + r + 1) // 2
         diagonal(g, cx, t, l, b)
         split = t + (b - t + 1) // 2
         sx = cx - round((split - t) * (cx - l) / max(b - t, 1))
         diagonal(g, sx + 1, split, r, b)
     else:
-        cx = (l + r) // 2
         diagonal(g, cx, t, l, b)
         diagonal(g, cx + 1, t + 1, r, b)
 
@@ -228,31 +242,39 @@ def head_rows(box, head):
     return t, t + 1, t + 2
 
 
-def tick(g, box, row):
-    l, t, r, b = box
-    cx = (l + r) // 2
-    g.h(row, cx - (1 if r - l >= 6 else 0), cx + 1)
-
-
 def c_chieut(g, box, style, head=0):
+    """ㅈ under a one-pixel tick over the apex: a wider tick would make the head the lump of ㅎ."""
     l, t, r, b = box
     top, bar, rest = head_rows(box, head)
-    tick(g, box, top)
+    g.set(siot_span((l, rest, r, b), style)[2], top)
     g.h(bar, l, r)
     c_siot(g, (l, rest, r, b), style)
 
 
+def ring_columns(l, r):
+    """The ring of ㅎ: an odd width, so that the tick can sit on its centre, at most 7, centred in
+    the box; in a box of even width it leans to the right, towards the vowel or the cell's middle."""
+    width = min(7, r - l + 1)
+    width -= 1 - width % 2
+    left = l + (r - l + 2 - width) // 2
+    return left, left + width - 1
+
+
 def c_hieut(g, box, style, head=0):
+    """A three-pixel tick centred on the ring, the bar under it (two pixels wider than the ring
+    where the box allows) and a ring at least five wide, so that its hole shows even when it is
+    only three rows tall, as in the five-row tiers and the finals."""
     l, t, r, b = box
     top, bar, rest = head_rows(box, head)
-    tick(g, box, top)
-    g.h(bar, l, r)
     if b - rest >= 4:
-        rest += 1
-    # the circle stays round under the bar: no wider than twice its height less one
-    width = min(r - l + 1 - (2 if r - l >= 6 else 0), 2 * (b - rest + 1) - 1)
-    left = l + (r - l + 1 - width) // 2
-    c_ieung(g, (left, rest, left + width - 1, b), style)
+        rest += 1   # a clear row under the bar where there is room for it
+    ring_l, ring_r = ring_columns(l, r)
+    rest = max(rest, b - (ring_r - ring_l))   # no taller than wide
+    centre = (ring_l + ring_r) // 2
+    wide_bar = ring_l > l and ring_r < r
+    g.h(top, centre - 1, centre + 1)
+    g.h(bar, ring_l - wide_bar, ring_r + wide_bar)
+    c_ieung(g, (ring_l, rest, ring_r, b), style)
 
 
 SINGLE = {"ㄱ": c_giyeok, "ㄴ": c_nieun, "ㄷ": c_digeut, "ㄹ": c_rieul, "ㅁ": c_mieum,
@@ -260,26 +282,29 @@ SINGLE = {"ㄱ": c_giyeok, "ㄴ": c_nieun, "ㄷ": c_digeut, "ㄹ": c_rieul, "ㅁ
           "ㅋ": c_kieuk, "ㅌ": c_tieut, "ㅍ": c_pieup, "ㅎ": c_hieut}
 
 
-def halves(box):
-    """The left and right boxes of a doubled consonant or a cluster: one clear column between."""
+def halves(box, right_width=None):
+    """The left and right boxes of a doubled consonant or a cluster: one clear column between, and
+    the right one `right_width` wide when it is given."""
     l, t, r, b = box
-    left_w = (r - l) // 2
+    left_w = (r - l) // 2 if right_width is None else r - l - right_width
     return (l, t, l + left_w - 1, b), (l + left_w + 1, t, r, b)
 
 
-def draw_consonant(g, jamo, single_box, double_box, style, head=0):
+def draw_consonant(g, jamo, single_box, double_box, style, head=0, straight=""):
+    """`straight` names the jamo that this set draws in the flat style whatever its own style."""
+    if jamo in straight:
+        style = "flat"
     if jamo in SINGLE:
         SINGLE[jamo](g, single_box, style, head=head)
         return
-    if jamo == "ㅃ":
-        # one ㅂ with a shared middle stem reads better than two narrow ones
-        l, t, r, b = double_box
-        c_bieup(g, double_box, style, stems=(l, (l + r) // 2, r))
-        return
     first, second = CLUSTERS[jamo]
-    left, right = halves(double_box)
-    # a doubled ㄱ beside a vertical vowel sweeps only in its second half, so it does not read "77"
-    SINGLE[first](g, left, "flat" if first == "ㄱ" else style, head=head)
+    l, t, r, b = double_box
+    if first == second:
+        # the two halves of a doubled consonant are alike, even where that leaves a column over
+        double_box = (l, t, l + (r - l) // 2 * 2, b)
+    # ㄶ ㅀ give their ㅎ the full ring of a single final
+    left, right = halves(double_box, 7 if second == "ㅎ" else None)
+    SINGLE[first](g, left, style, head=head)
     SINGLE[second](g, right, style, head=head)
 
 
@@ -302,10 +327,9 @@ def vowel_vertical(g, jamo, top, bottom, branch, branches2):
         for y in ((branch,) if jamo == "ㅓ" else branches2):
             g.h(y, STEM_EO - 2, STEM_EO - 1)
     elif jamo in "ㅔㅖ":
-        g.v(STEM_A, top, bottom)
+        # ㅓ ㅕ with the stem of ㅣ beside them: the branches stay two pixels long
+        vowel_vertical(g, "ㅓ" if jamo == "ㅔ" else "ㅕ", top, bottom, branch, branches2)
         g.v(STEM_AE2, top, bottom)
-        for y in ((branch,) if jamo == "ㅔ" else branches2):
-            g.set(STEM_A - 1, y)
     elif jamo == "ㅣ":
         g.v(STEM_I, top, bottom)
     else:
@@ -343,8 +367,8 @@ COMPOUND = {"ㅘ": ("ㅗ", "ㅏ"), "ㅙ": ("ㅗ", "ㅐ"), "ㅚ": ("ㅗ", "ㅣ"),
 VOWEL_ROWS = {
     False: dict(stem=(1, 14), branch=7, branches=(6, 9), o_stem=11, o_bar=13, eu_bar=12,
                 u_bar=9, u_leg=14, wa_stem=11, wa_bar=13, wo_bar=10, wo_leg=14, wo_branch=6),
-    True: dict(stem=(1, 8), branch=5, branches=(4, 7), o_stem=7, o_bar=9, eu_bar=8,
-               u_bar=7, u_leg=9, wa_stem=7, wa_bar=8, wo_bar=7, wo_leg=8, wo_branch=4),
+    True: dict(stem=(1, 8), branch=5, branches=(4, 7), o_stem=7, o_bar=8, eu_bar=8,
+               u_bar=7, u_leg=8, wa_stem=7, wa_bar=8, wo_bar=7, wo_leg=8, wo_branch=4),
 }
 BAR = (1, 13)   # the bar of ㅗ ㅛ ㅜ ㅠ ㅡ, centred under the initial
 
@@ -364,8 +388,8 @@ def draw_vowel(g, jamo, final):
     else:
         first, second = COMPOUND[jamo]
         # the bar stops two columns short of the stem it meets
-        stem = STEM_EO if second in "ㅓㅣ" else STEM_A
-        right_end = stem - 2 - (1 if second == "ㅔ" else 0)
+        stem = STEM_EO if second in "ㅓㅔㅣ" else STEM_A
+        right_end = stem - 2
         if first == "ㅗ":
             vowel_o(g, first, rows["wa_stem"], rows["wa_bar"], 1, right_end)
             vowel_vertical(g, second, top, bottom, rows["branch"], rows["branches"])
@@ -378,34 +402,40 @@ def draw_vowel(g, jamo, final):
 
 
 # --- the sets ---------------------------------------------------------------------------------
-# Initial sets: (single box, double box, rows free above the box for ㅊ ㅎ, style).
+# Initial sets: (single box, double box, rows free above the box for ㅊ ㅎ, style, the jamo drawn
+# flat whatever the style). Beside a vertical vowel a doubled initial ends at column 7, so that
+# three clear columns part it from the stem of ㅏ ㅐ: more than the gaps inside ㅐ or the doubled
+# initial, which then reads as one jamo. Column 0 stays clear, so that the syllable before never
+# touches. Beside the compound vowels ㅋ keeps its straight leg and ㅆ ㅉ their two apexes: there
+# the sweep would make ㅋ a Z and the long left strokes would make ㅆ two straight lines.
+COMPOUND_STRAIGHT = "ㅋ"
 INITIAL_SETS = [
-    ((1, 4, 8, 11), (0, 4, 8, 11), 2, "left"),   # 0: beside ㅏ-like vowels
-    ((3, 3, 11, 9), (2, 3, 12, 9), 1, "flat"),   # 1: over ㅗ ㅛ ㅡ
-    ((3, 2, 11, 7), (2, 2, 12, 7), 1, "flat"),   # 2: over ㅜ ㅠ
-    ((1, 3, 8, 9), (0, 3, 8, 9), 1, "left"),     # 3: ㅘ ㅙ ㅚ ㅢ
-    ((1, 2, 8, 8), (0, 2, 8, 8), 1, "left"),     # 4: ㅝ ㅞ ㅟ
-    ((1, 3, 8, 8), (0, 3, 8, 8), 1, "left"),     # 5: as 0, over a final
-    ((3, 1, 11, 5), (2, 1, 12, 5), 0, "flat"),   # 6: as 1, over a final
-    ((3, 1, 11, 5), (2, 1, 12, 5), 0, "flat"),   # 7: as 2, over a final
-    ((1, 1, 8, 5), (0, 1, 8, 5), 0, "left"),     # 8: as 3, over a final
-    ((1, 1, 8, 5), (0, 1, 8, 5), 0, "left"),     # 9: as 4, over a final
+    ((1, 4, 8, 11), (1, 4, 7, 11), 2, "left", ""),   # 0: beside ㅏ-like vowels
+    ((3, 3, 11, 9), (2, 3, 12, 9), 1, "flat", ""),   # 1: over ㅗ ㅛ ㅡ
+    ((3, 2, 11, 7), (2, 2, 12, 7), 1, "flat", ""),   # 2: over ㅜ ㅠ
+    ((1, 3, 8, 9), (1, 3, 7, 9), 1, "left", COMPOUND_STRAIGHT),    # 3: ㅘ ㅙ ㅚ ㅢ
+    ((1, 2, 8, 8), (1, 2, 7, 8), 1, "left", COMPOUND_STRAIGHT),    # 4: ㅝ ㅞ ㅟ
+    ((1, 3, 8, 8), (1, 3, 7, 8), 1, "left", ""),     # 5: as 0, over a final
+    ((3, 1, 11, 5), (2, 1, 12, 5), 0, "flat", ""),   # 6: as 1, over a final
+    ((3, 1, 11, 5), (2, 1, 12, 5), 0, "flat", ""),   # 7: as 2, over a final
+    ((1, 1, 8, 5), (1, 1, 7, 5), 0, "left", COMPOUND_STRAIGHT),    # 8: as 3, over a final
+    ((1, 1, 8, 5), (1, 1, 7, 5), 0, "left", COMPOUND_STRAIGHT),    # 9: as 4, over a final
 ]
 
-# Final sets: (single box, cluster box). Under ㅗ ㅛ ㅜ ㅠ ㅡ the final sits a row lower, where
-# the vowel leaves the bottom row free.
+# Final sets: (single box, cluster box). Every final stands on row 14, so that the bottom row
+# stays clear and the syllables of a line share one baseline.
 FINAL_SETS = [
     ((4, 10, 12, 14), (3, 10, 14, 14)),   # 0: under ㅏ ㅑ ㅘ
     ((5, 10, 13, 14), (4, 10, 14, 14)),   # 1: under ㅓ ㅣ and the like
     ((5, 10, 13, 14), (4, 10, 14, 14)),   # 2: under ㅐ ㅒ ㅙ
-    ((3, 11, 11, 15), (2, 11, 13, 15)),   # 3: under ㅗ ㅛ ㅜ ㅠ ㅡ
+    ((3, 10, 11, 14), (2, 10, 13, 14)),   # 3: under ㅗ ㅛ ㅜ ㅠ ㅡ
 ]
 
 
 def initial_glyph(s, jamo):
     g = Glyph()
-    single, double, head, style = INITIAL_SETS[s]
-    draw_consonant(g, jamo, single, double, style, head)
+    single, double, head, style, straight = INITIAL_SETS[s]
+    draw_consonant(g, jamo, single, double, style, head, straight)
     return g
 
 
