@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,19 @@ TEST(FontStore, TheTellingGlyphsHaveTheirFixedShapes) {
   };
   for (const FixedShape& shape : shapes) {
     EXPECT_EQ(rows_of(shape.glyph, shape.width), picture(shape.width, shape.first_inked, shape.inked)) << shape.what;
+  }
+}
+
+// Letters that a reader tells apart only by their shape, in names and codes where the context does not
+// help, differ in at least four pixels.
+TEST(FontStore, TheLatinLettersEasiestToConfuseDifferInFourPixels) {
+  const char pairs[][2] = {{'I', 'l'}, {'l', '1'}, {'I', '1'}};
+  for (const auto& pair : pairs) {
+    const auto a = lib::latin_glyph(kFontStore, static_cast<uint8_t>(pair[0]));
+    const auto b = lib::latin_glyph(kFontStore, static_cast<uint8_t>(pair[1]));
+    int differing = 0;
+    for (size_t row = 0; row < 16; ++row) differing += std::popcount(static_cast<unsigned>(a[row] ^ b[row]));
+    EXPECT_GE(differing, 4) << pair[0] << " and " << pair[1];
   }
 }
 

@@ -99,24 +99,12 @@ def sweep(g, box):
     """The leftward sweep of ㄱ ㅋ beside a vertical vowel: from the right edge to the bottom left,
     two pixels a row like the diagonal of a brush stroke, thinning to one at its end."""
     l, t, r, b = box
-    if r - l < 5:
-        narrow_sweep(g, box)
-        return
     rows = b - t + 1
     xs = [(r - 1) - round(i * (r - 1 - l) / max(rows - 1, 1)) for i in range(rows)]
     for i, x in enumerate(xs):
         # each row reaches back to the row above, so that a flat sweep does not break apart
         reach = xs[i - 1] - 1 if i > 0 else x + 1
         g.h(t + i, x, max(reach, x + 1) if i < rows - 1 else max(reach, x))
-
-
-
-
-def narrow_sweep(g, box):
-    """The sweep of a half of ㄲ, three columns wide: one even slant from under the end of the bar
-    to the bottom left, so that both halves sweep as ㄱ does."""
-    l, t, r, b = box
-    diagonal(g, r, t, l, b)
 
 
 def c_kieuk(g, box, style, head=0):
@@ -203,6 +191,8 @@ def c_siot(g, box, style, head=0):
     """Over a horizontal vowel and in the finals ㅅ stands on two even legs from its apex; beside a
     vertical vowel its left stroke runs the full height and the right one leaves it half way."""
     _, t, _, b = box
+    if b - t < 5:
+        style = "flat"   # five rows leave no room for a stroke that leaves another half way
     l, r, cx = siot_span(box, style)
     if style == "left":
         diagonal(g, cx, t, l, b)
