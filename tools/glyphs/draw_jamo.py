@@ -233,10 +233,14 @@ def head_rows(box, head):
 
 
 def c_chieut(g, box, style, head=0):
-    """ㅈ under a one-pixel tick over the apex: a wider tick would make the head the lump of ㅎ."""
+    """ㅈ under a tick one pixel wide over the apex (a wider one would be the lump of ㅎ). Its bar is
+    never on the row of ㅈ's bar, so that the two differ in more than the tick: with one row free
+    above the box the tick stands two rows tall and pushes the bar down a row."""
     l, t, r, b = box
     top, bar, rest = head_rows(box, head)
-    g.set(siot_span((l, rest, r, b), style)[2], top)
+    if head == 1:
+        bar, rest = bar + 1, rest + 1
+    g.v(siot_span((l, rest, r, b), style)[2], top, bar - 1)
     g.h(bar, l, r)
     c_siot(g, (l, rest, r, b), style)
 
@@ -361,6 +365,10 @@ VOWEL_ROWS = {
                u_bar=7, u_leg=8, wa_stem=7, wa_bar=8, wo_bar=7, wo_leg=8, wo_branch=4),
 }
 BAR = (1, 13)   # the bar of ㅗ ㅛ ㅜ ㅠ ㅡ, centred under the initial
+# Over a final the stem of ㅗ ㅛ and the leg of ㅜ ㅠ have one row, between the initial and the final,
+# so that their bars are as wide as the initial and the final, shorter than ㅡ: 골 and 글, 돌 and 들
+# then differ in more than the stem.
+SHORT_BAR = (3, 11)
 
 
 def draw_vowel(g, jamo, final):
@@ -370,11 +378,11 @@ def draw_vowel(g, jamo, final):
     if jamo in "ㅏㅐㅑㅒㅓㅔㅕㅖㅣ":
         vowel_vertical(g, jamo, top, bottom, rows["branch"], rows["branches"])
     elif jamo in "ㅗㅛ":
-        vowel_o(g, jamo, rows["o_stem"], rows["o_bar"], *BAR)
+        vowel_o(g, jamo, rows["o_stem"], rows["o_bar"], *(SHORT_BAR if final else BAR))
     elif jamo == "ㅡ":
         vowel_o(g, jamo, None, rows["eu_bar"], *BAR)
     elif jamo in "ㅜㅠ":
-        vowel_u(g, jamo, rows["u_bar"], rows["u_leg"], *BAR)
+        vowel_u(g, jamo, rows["u_bar"], rows["u_leg"], *(SHORT_BAR if final else BAR))
     else:
         first, second = COMPOUND[jamo]
         # the bar stops two columns short of the stem it meets
