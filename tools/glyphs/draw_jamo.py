@@ -4,6 +4,18 @@
 Each jamo is drawn by a small function from strokes snapped to the pixel grid, inside the box
 that its set gives it. The glyph files are this tool's output: change the drawing here and run it
 again, since a test regenerates them and fails on any difference.
+
+The rules of the face, which the drawing below keeps (the font tests check the first three):
+- components of a syllable keep a clear pixel between them, even at a corner;
+- every syllable stands on row 14 and leaves the bottom row and the left and right columns of the
+  cell clear, so that a line has one baseline and neighbouring cells never touch;
+- every glyph stays inside the rows and columns of its set;
+- ㅎ has a ring at least five wide with a hole, even in the five rows above a final, its tick centred
+  on the ring; ㅊ's tick is one pixel wide and its bar never on the row of ㅈ's bar;
+- a doubled initial beside a vertical vowel leaves three clear columns before the stem, more than
+  the gaps inside ㅐ or inside the doubled initial, and its two halves are alike;
+- ㅔ ㅖ ㅞ have the two-pixel branches of ㅓ ㅕ.
+
 Run: python3 tools/glyphs/draw_jamo.py [--out DIR]   (DIR defaults to text/glyphs); a file whose
 content would not change is left as it is.
 """
@@ -43,28 +55,15 @@ class Glyph:
             for k in range(w):
                 self.set(x + k, y)
 
-    def line(self, x0, y0, x1, y1, w=1):
-        """A line from (x0, y0) to (x1, y1), w pixels wide to the right of each point."""
-        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
-        for i in range(steps + 1):
-            x = x0 + round((x1 - x0) * i / steps)
-            y = y0 + round((y1 - y0) * i / steps)
-            for k in range(w):
-                self.set(x + k, y)
-
-    def merge(self, other):
-        for y in range(16):
-            for x in range(16):
-                self.px[y][x] |= other.px[y][x]
-
     def rows(self):
         return ["".join("#" if b else "." for b in row) for row in self.px]
 
 
 # --- consonants -------------------------------------------------------------------------------
-# Strokes are one pixel wide; only the sweep of ㄱ ㅋ beside a vertical vowel and the leg of a
-# single final ㄱ ㅋ take two, thinning to one at their ends like a brush. A box is (l, t, r, b), inclusive. `head` is the
-# number of rows above the box that ㅊ and ㅎ may use for their top stroke (0: it fits inside).
+# Strokes are one pixel wide; only the sweeps of ㄱ ㄲ ㅋ beside a vertical vowel and the leg of a
+# single final ㄱ ㅋ take two, thinning to one at their ends like a brush. A box is (l, t, r, b),
+# inclusive. `head` is the number of rows above the box that ㅊ and ㅎ may use for their top stroke
+# (0: it fits inside).
 # `style` is "left" for an initial beside a vertical vowel, where ㄱ ㅋ end in a leftward sweep
 # and ㅅ ㅈ ㅊ lean on a long left stroke; "flat" over a horizontal vowel and in clusters; "final"
 # for a single final consonant.
