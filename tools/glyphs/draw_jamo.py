@@ -155,10 +155,10 @@ def c_mieum(g, box, style, head=0):
     g.v(r, t, b)
 
 
-def c_bieup(g, box, style, head=0, stems=None):
+def c_bieup(g, box, style, head=0):
     l, t, r, b = box
-    for x in stems or (l, r):
-        g.v(x, t, b)
+    g.v(l, t, b)
+    g.v(r, t, b)
     g.h((t + b + 1) // 2, l, r)
     g.h(b, l, r)
 
@@ -255,8 +255,8 @@ def ring_columns(l, r):
 
 def c_hieut(g, box, style, head=0):
     """A three-pixel tick centred on the ring, the bar under it (two pixels wider than the ring
-    where the box allows) and a ring at least five wide, so that its hole shows even when it is
-    only three rows tall, as in the five-row tiers and the finals."""
+    where the box allows) and a ring up to seven wide, so that its hole shows even when it is only
+    three rows tall, as in the five-row tiers and the finals."""
     l, t, r, b = box
     top, bar, rest = head_rows(box, head)
     if b - rest >= 4:
