@@ -138,8 +138,8 @@ std::optional<uint16_t> place_keystroke(const UsKey& key, bool shift, bool ctrl,
       if (keypad_moves) return extended_keystroke(key.scan);
       return std::nullopt;
     case K::kTyping:
-      if (ctrl && key.plain >= 'a' && key.plain <= 'z') return keystroke(key.scan, static_cast<uint8_t>(1 + key.plain - 'a'));
-      return std::nullopt;
+      if (!ctrl || key.plain < 'a' || key.plain > 'z') return std::nullopt;
+      return keystroke(key.scan, static_cast<uint8_t>(1 + key.plain - 'a'));
     default:
       return std::nullopt;
   }
