@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "runtime/dos_call.h"
 #include "runtime/vga_ports.h"
