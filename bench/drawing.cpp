@@ -70,9 +70,8 @@ void sprite(Report& report, const Placement& at) {
   std::vector<uint8_t> screen(pc::kScreenPixels);
   const Timing t = time_pair([&] { lib::SprDraw(0, 0, at.x, at.y); }, [&] { plain_sprite(pixels, at, screen); });
   report.add({.name = std::string("SprDraw 100x120 ") + at.name,
-              .figure = per_second(t.subject, "sprites"),
-              .subject_seconds = t.subject,
-              .floor_seconds = t.floor});
+              .figure = per_second(t.subject_median, "sprites"),
+              .timing = t});
 }
 
 // The floor: cells of 16 rows with a glyph's worth of set bits in each, written with the ColourWord rule.
@@ -104,9 +103,9 @@ void text(Report& report, const char* name, const std::string& utf8, int narrow,
   const Timing t = time_pair([&] { lib::TxtPrint(0, 0, kColour, line); },
                              [&] { plain_text(narrow, wide, kColour, screen); });
   report.add({.name = name,
-              .figure = per_second(t.subject, "lines"),
-              .subject_seconds = t.subject,
-              .floor_seconds = t.floor});
+              .figure = per_second(t.subject_median, "lines"),
+              .timing = t,
+              .most = 3});
 }
 
 }  // namespace

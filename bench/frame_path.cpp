@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,9 @@
 
 #include "bench/benchmarks.h"
 #include "demo/demo.h"
+#include "demo/move_table.h"
 #include "host/session_host.h"
+#include "platform/dos_files.h"
 #include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "services/pal.h"
@@ -33,7 +36,18 @@ std::vector<uint8_t> read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The host's least work for a file the program reads whole: open, one read, close.
+// The host's least work for a file the program reads whole, by the system calls the program makes: an
+// open beside the others in the mounted directory (with the flags the drive opens a file with for
+// reading), one read of as much as the drive reads ahead, a close.
+void host_read(int directory, const std::string& name, std::vector<uint8_t>& into) {
+  const int fd = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + name);
+  into.resize(pc::HandleTable::kReadAheadBytes);
+  const ssize_t got = ::pread(fd, into.data(), into.size(), 0);
+  ::close(fd);
+  if (got <= 0) throw std::runtime_error("cannot read " + name);
+}
+
 void host_read(const fs::path& path, std::vector<uint8_t>& into) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path.string());
@@ -51,33 +65,67 @@ struct Moved {
   }
 };
 
-constexpr const char* kFrame = "ZDSTAND.MCS";
 constexpr size_t kPaletteBytes = lib::kPaletteBytes, kPageBytes = 4 * lib::kPageBytes;  // a page: all four planes
 
+// A frame file of the set, where the demo draws it, and its frame's pixels.
+struct FrameFile {
+  std::string name;
+  int16_t x, y;
+  Moved pixels;
+};
+
+// Every frame file of the data set, in name order.
+std::vector<FrameFile> frame_files(const fs::path& data) {
+  std::vector<fs::path> paths;
+  for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
+    if (entry.path().extension() == ".MCS") paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<FrameFile> files;
+  for (const fs::path& path : paths) {
+    const std::string name = path.filename().string();
+    const demo::Placement at = demo::placement_of(name).value_or(demo::Placement{});
+    const lib::FrameImage frame = lib::decode_sprite_file(read_file(path)).frames.at(0);
+    files.push_back({name, static_cast<int16_t>(demo::kStartX + at.dx), at.y,
+                     Moved(static_cast<size_t>(frame.width) * frame.height)});
+  }
+  if (files.empty()) throw std::runtime_error("no frame files in " + data.string());
+  return files;
+}
+
+// ShowFrame of every frame file in turn, against the host reading the palette file and the frame file by
+// the program's own system calls and copying the palette, the frame's pixels and two whole pages.
 double show_frame(Report& report, const Paths& paths) {
   lib::Program prog(pc::MachineConfig{.flip_interval = 0, .drive_c = paths.data});
   demo::Demo demo;
   if (!demo.start_up()) throw std::runtime_error("the demo did not start in " + paths.data.string());
-  const auto frame = lib::decode_sprite_file(read_file(paths.data / kFrame));
-  const size_t frame_pixels = static_cast<size_t>(frame.frames.at(0).width) * frame.frames.at(0).height;
-
-  std::vector<uint8_t> palette_file(fs::file_size(paths.data / demo::kPaletteFile));
-  std::vector<uint8_t> frame_file(fs::file_size(paths.data / kFrame));
-  Moved palette(kPaletteBytes), pixels(frame_pixels), pages(2 * kPageBytes);
-  const Timing t = time_pair([&] { demo.ShowFrame(kFrame, 10, 60); },
-                             [&] {
-                               host_read(paths.data / demo::kPaletteFile, palette_file);
-                               host_read(paths.data / kFrame, frame_file);
-                               palette.copy();
-                               pixels.copy();
-                               pages.copy();
-                             });
-  report.add({.name = "ShowFrame",
-              .figure = per_second(t.subject, "calls"),
-              .subject_seconds = t.subject,
-              .floor_seconds = t.floor,
-              .most = 1.5});
-  return t.floor;
+  std::vector<FrameFile> files = frame_files(paths.data);
+  const int directory = ::open(paths.data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) throw std::runtime_error("cannot open " + paths.data.string());
+  const std::string palette_name(demo::kPaletteFile);
+  std::vector<uint8_t> palette_file, frame_file;
+  Moved palette(kPaletteBytes), pages(2 * kPageBytes);
+  const Timing pass = time_pair(
+      [&] {
+        for (const FrameFile& file : files) demo.ShowFrame(file.name, file.x, file.y);
+      },
+      [&] {
+        for (FrameFile& file : files) {
+          host_read(directory, palette_name, palette_file);
+          host_read(directory, file.name, frame_file);
+          palette.copy();
+          file.pixels.copy();
+          pages.copy();
+        }
+      });
+  ::close(directory);
+  const double count = static_cast<double>(files.size());
+  const Timing t{pass.subject / count, pass.floor / count, pass.subject_median / count, pass.floor_median / count};
+  report.add({.name = "ShowFrame, " + std::to_string(files.size()) + " frame files",
+              .figure = per_second(t.subject_median, "calls"),
+              .timing = t,
+              .most = 1.25});
+  return t.floor_median;
 }
 
 void render(Report& report) {
@@ -93,9 +141,8 @@ void render(Report& report) {
       },
       [&] { output.copy(); });
   report.add({.name = "render of the shown page",
-              .figure = per_second(t.subject, "pictures"),
-              .subject_seconds = t.subject,
-              .floor_seconds = t.floor,
+              .figure = per_second(t.subject_median, "pictures"),
+              .timing = t,
               .most = 2.0});
 }
 
@@ -111,9 +158,9 @@ void rgb(Report& report) {
       },
       [&] { output.copy(); });
   report.add({.name = "RGB conversion",
-              .figure = per_second(t.subject, "pictures"),
-              .subject_seconds = t.subject,
-              .floor_seconds = t.floor});
+              .figure = per_second(t.subject_median, "pictures"),
+              .timing = t,
+              .most = 3});
 }
 
 void copy_page(Report& report) {
@@ -122,9 +169,8 @@ void copy_page(Report& report) {
   Moved page(kPageBytes);
   const Timing t = time_pair([&] { lib::ScrCopyPage(1, 2); }, [&] { page.copy(); });
   report.add({.name = "ScrCopyPage",
-              .figure = per_second(t.subject, "pages"),
-              .subject_seconds = t.subject,
-              .floor_seconds = t.floor,
+              .figure = per_second(t.subject_median, "pages"),
+              .timing = t,
               .most = 1 / 0.9});
 }
 
@@ -174,9 +220,9 @@ void load_pcx(Report& report, const Paths& paths) {
                                decode_pcx(read_back, picture);
                              });
   report.add({.name = "ScrLoadPcx of a full picture",
-              .figure = per_second(t.subject, "pictures"),
-              .subject_seconds = t.subject,
-              .floor_seconds = t.floor});
+              .figure = per_second(t.subject_median, "pictures"),
+              .timing = t,
+              .most = 3});
 }
 
 }  // namespace

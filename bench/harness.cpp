@@ -14,7 +14,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kBatchSeconds = 0.01;
-constexpr int kRounds = 30;
+constexpr int kRounds = 31;
 
 bool smoke = false;
 
@@ -36,6 +36,12 @@ long calibrate(const std::function<void()>& fn) {
   }
 }
 
+double median(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  const size_t n = samples.size();
+  return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
 std::string json_string(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -45,6 +51,9 @@ std::string json_string(const std::string& text) {
   return out + "\"";
 }
 
+// Times are kept in seconds and printed in microseconds; sizes are kept and printed in MiB.
+double shown(const Result& r, double value) { return r.unit == "us" ? value * 1e6 : value; }
+
 }  // namespace
 
 void keep(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
@@ -52,30 +61,43 @@ void keep(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
 void set_smoke_run(bool on) { smoke = on; }
 bool smoke_run() { return smoke; }
 
-Timing time_pair(const std::function<void()>& subject, const std::function<void()>& floor) {
-  if (smoke) return {run_batch(subject, 1), run_batch(floor, 1)};
-  const long subject_calls = calibrate(subject), floor_calls = calibrate(floor);
-  Timing best{1e30, 1e30};
-  for (int round = 0; round < kRounds; ++round) {
-    best.subject = std::min(best.subject, run_batch(subject, subject_calls) / static_cast<double>(subject_calls));
-    best.floor = std::min(best.floor, run_batch(floor, floor_calls) / static_cast<double>(floor_calls));
-  }
-  return best;
+Timing timing_of(std::vector<double> subject, std::vector<double> floor) {
+  if (subject.empty() || floor.empty()) throw std::logic_error("a timing needs samples of both sides");
+  return {*std::min_element(subject.begin(), subject.end()), *std::min_element(floor.begin(), floor.end()),
+          median(subject), median(floor)};
 }
 
-void Report::add(Result result) {
-  if (smoke) {
-    result.most.reset();
-    result.goals_missed.clear();
+Timing time_pair(const std::function<void()>& subject, const std::function<void()>& floor) {
+  if (smoke) return timing_of({run_batch(subject, 1)}, {run_batch(floor, 1)});
+  const long subject_calls = calibrate(subject), floor_calls = calibrate(floor);
+  std::vector<double> subjects, floors;
+  for (int round = 0; round < kRounds; ++round) {
+    subjects.push_back(run_batch(subject, subject_calls) / static_cast<double>(subject_calls));
+    floors.push_back(run_batch(floor, floor_calls) / static_cast<double>(floor_calls));
   }
-  std::printf("%-34s %-28s %9.3f us  floor %9.3f us  ratio %6.2f", result.name.c_str(), result.figure.c_str(),
-              result.subject_seconds * 1e6, result.floor_seconds * 1e6, result.ratio());
-  if (result.most) std::printf("  (goal <= %.2f: %s)", *result.most, result.ratio() <= *result.most ? "holds" : "MISSED");
+  return timing_of(std::move(subjects), std::move(floors));
+}
+
+bool Result::holds() const {
+  return std::all_of(goals.begin(), goals.end(), [](const auto& goal) { return goal.second; }) &&
+         (!most || ratio() <= *most);
+}
+
+void Report::add(Result r) {
+  if (smoke) {
+    r.most.reset();
+    r.goals.clear();
+  }
+  const char* unit = r.unit.c_str();
+  std::printf("%-36s %-24s least %9.3f %s / floor %9.3f = %5.2f   median %9.3f / %9.3f = %5.2f", r.name.c_str(),
+              r.figure.c_str(), shown(r, r.timing.subject), unit, shown(r, r.timing.floor), r.timing.best_ratio(),
+              shown(r, r.timing.subject_median), shown(r, r.timing.floor_median), r.ratio());
+  if (r.most) std::printf("  (goal <= %.2f: %s)", *r.most, r.ratio() <= *r.most ? "holds" : "MISSED");
   std::printf("\n");
-  for (const auto& [name, value] : result.extra) std::printf("%-34s   %s: %.2f\n", "", name.c_str(), value);
-  for (const std::string& missed : result.goals_missed) std::printf("%-34s   goal MISSED: %s\n", "", missed.c_str());
+  for (const auto& [name, value] : r.extra) std::printf("%-36s   %s: %.2f\n", "", name.c_str(), value);
+  for (const auto& [goal, held] : r.goals) std::printf("%-36s   goal %s: %s\n", "", goal.c_str(), held ? "holds" : "MISSED");
   std::fflush(stdout);
-  results_.push_back(std::move(result));
+  results_.push_back(std::move(r));
 }
 
 bool Report::all_hold() const {
@@ -101,11 +123,15 @@ void Report::write_json(const std::string& path) const {
   out << "{\"benchmarks\": [\n";
   for (size_t i = 0; i < results_.size(); ++i) {
     const Result& r = results_[i];
+    const Timing& t = r.timing;
     out << "  {\"name\": " << json_string(r.name) << ", \"figure\": " << json_string(r.figure)
-        << ", \"seconds\": " << r.subject_seconds << ", \"floor_seconds\": " << r.floor_seconds
-        << ", \"ratio\": " << r.ratio();
+        << ", \"unit\": " << json_string(r.unit == "us" ? "s" : r.unit) << ", \"least\": " << t.subject
+        << ", \"floor_least\": " << t.floor << ", \"median\": " << t.subject_median
+        << ", \"floor_median\": " << t.floor_median << ", \"ratio_least\": " << t.best_ratio()
+        << ", \"ratio_median\": " << t.median_ratio();
     if (r.most) out << ", \"goal_ratio_at_most\": " << *r.most;
     for (const auto& [name, value] : r.extra) out << ", " << json_string(name) << ": " << value;
+    for (const auto& [goal, held] : r.goals) out << ", " << json_string("goal: " + goal) << ": " << (held ? "true" : "false");
     out << ", \"holds\": " << (r.holds() ? "true" : "false") << "}" << (i + 1 < results_.size() ? "," : "") << "\n";
   }
   out << "]}\n";

@@ -82,15 +82,14 @@ void tour(Report& report, const Paths& paths, double show_frame_floor_seconds) {
   const double frames_per_second = static_cast<double>(long_run.frames) / long_run.seconds;
   Result result{.name = "headless tour, --fps 0",
                 .figure = per_second(1 / frames_per_second, "shown frames"),
-                .subject_seconds = 1 / frames_per_second,
-                .floor_seconds = show_frame_floor_seconds};
+                .timing = timing_of({1 / frames_per_second}, {show_frame_floor_seconds})};
   result.extra = {{"shown frames", static_cast<double>(long_run.frames)},
                   {"shown frames a second", frames_per_second},
                   {"peak MiB, short script", short_run.peak_mib},
                   {"peak MiB, script 8 times as long", long_run.peak_mib}};
-  if (frames_per_second < 30000) result.goals_missed.push_back("at least 30,000 shown frames a second");
-  if (long_run.peak_mib >= 32) result.goals_missed.push_back("under 32 MiB");
-  if (long_run.peak_mib > short_run.peak_mib + 1) result.goals_missed.push_back("memory flat as the script grows");
+  result.goals = {{"at least 30,000 shown frames a second", frames_per_second >= 30000},
+                  {"under 32 MiB", long_run.peak_mib < 32},
+                  {"memory flat as the script grows", long_run.peak_mib <= short_run.peak_mib + 1}};
   report.add(std::move(result));
 }
 

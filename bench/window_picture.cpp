@@ -30,9 +30,8 @@ void window_picture(Report& report) {
         [&] { keep(host::scale_picture(frame, host::Scaling::kSharp, size.width, size.height).data()); },
         [&] { keep(host::scale_picture(frame, host::Scaling::kNearest, size.width, size.height).data()); });
     report.add({.name = "sharp picture " + std::to_string(size.width) + "x" + std::to_string(size.height),
-                .figure = per_second(t.subject, "pictures"),
-                .subject_seconds = t.subject,
-                .floor_seconds = t.floor});
+                .figure = per_second(t.subject_median, "pictures"),
+                .timing = t});
   }
 }
 
