@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   bench::Paths paths{KORVATH_DATA, KORVATH_DEMO, {}};
-  std::string json;
+  std::string json, only;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--json" && i + 1 < argc) {
@@ -18,10 +18,13 @@ int main(int argc, char** argv) {
       paths.data = argv[++i];
     } else if (a == "--demo" && i + 1 < argc) {
       paths.demo = argv[++i];
+    } else if (a == "--only" && i + 1 < argc) {
+      only = argv[++i];
     } else if (a == "--smoke") {
       bench::set_smoke_run(true);
     } else {
-      std::cerr << "usage: korvath-bench [--json FILE] [--data DIR] [--demo PROGRAM] [--smoke]\n";
+      std::cerr << "usage: korvath-bench [--json FILE] [--data DIR] [--demo PROGRAM] [--only GROUP] [--smoke]\n"
+                   "  GROUP: frames, drawing, window or tour\n";
       return 2;
     }
   }
@@ -34,10 +37,12 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     bench::Report report;
-    const double show_frame_floor = bench::frame_path(report, paths);
-    bench::drawing(report);
-    bench::window_picture(report);
-    bench::tour(report, paths, show_frame_floor);
+    const auto chosen = [&only](const char* group) { return only.empty() || only == group; };
+    // The tour's frames are measured against the ShowFrame floor.
+    const double show_frame_floor = chosen("frames") || chosen("tour") ? bench::frame_path(report, paths) : 0;
+    if (chosen("drawing")) bench::drawing(report);
+    if (chosen("window")) bench::window_picture(report);
+    if (chosen("tour")) bench::tour(report, paths, show_frame_floor);
     report.print_summary();
     if (!json.empty()) {
       report.write_json(json);

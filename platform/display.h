@@ -16,7 +16,7 @@ class Display {
   static constexpr int kLinesPerFrame = 449;  // 400 shown, the rest vertical blanking
   static constexpr int kShownLines = 400;     // each of the 200 pixel rows is scanned twice
 
-  explicit Display(Vga& vga) : vga_(vga) {}
+  explicit Display(const Vga& vga) : vga_(vga) {}
 
   static Nanoseconds frame_start(uint64_t frame) {
     return static_cast<Nanoseconds>(frame * 1'000'000'000ull / kFramesPerSecond);
@@ -46,7 +46,7 @@ class Display {
   void render(Frame& frame) const;
 
  private:
-  Vga& vga_;
+  const Vga& vga_;
   uint64_t next_frame_ = 0;
   uint16_t latched_start_ = 0;
   Nanoseconds latched_since_ = 0;

@@ -1,6 +1,7 @@
 // CPU access to video memory and port dispatch of the VGA model.
 #include "platform/vga.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pc {
@@ -33,6 +34,8 @@ uint8_t Vga::cpu_read(uint16_t offset) {
 
 void Vga::cpu_write(uint16_t offset, uint8_t value) {
   const Target t = write_target(offset);
+  if (t.planes == 0) return;
+  stamps_[t.address / kBlockBytes] = next_stamp_++;
   const bool from_latches = graphics_.write_mode() == WriteMode::kLatches;
   for (unsigned p = 0; p < 4; ++p) {
     if (t.planes & (1u << p)) planes_[p][t.address] = from_latches ? latches_[p] : value;
@@ -63,6 +66,8 @@ void Vga::cpu_write_block(uint16_t offset, std::span<const uint8_t> bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) cpu_write(static_cast<uint16_t>(offset + i), bytes[i]);
     return;
   }
+  if (sequencer_.write_planes() == 0) return;
+  stored(offset, static_cast<uint32_t>(bytes.size()));
   for (unsigned p = 0; p < 4; ++p) {
     if (sequencer_.write_planes() & (1u << p)) std::memcpy(planes_[p].data() + offset, bytes.data(), bytes.size());
   }
@@ -74,9 +79,7 @@ void Vga::cpu_fill(uint16_t offset, uint32_t count, uint8_t value) {
     for (uint32_t i = 0; i < count; ++i) cpu_write(static_cast<uint16_t>(offset + i), value);
     return;
   }
-  for (unsigned p = 0; p < 4; ++p) {
-    if (sequencer_.write_planes() & (1u << p)) std::memset(planes_[p].data() + offset, value, count);
-  }
+  fill_planes(offset, count, value);
 }
 
 void Vga::cpu_copy(uint16_t source, uint16_t destination, uint32_t count) {
@@ -92,10 +95,9 @@ void Vga::cpu_copy(uint16_t source, uint16_t destination, uint32_t count) {
   }
   const uint8_t planes = sequencer_.write_planes();
   if (graphics_.write_mode() == WriteMode::kLatches) {
-    for (unsigned p = 0; p < 4; ++p) {
-      if (planes & (1u << p)) std::memmove(planes_[p].data() + destination, planes_[p].data() + source, count);
-    }
-  } else {
+    copy_latched(source, destination, count);
+  } else if (planes != 0) {
+    stored(destination, count);
     const Plane& from = planes_[graphics_.read_plane()];
     // Each byte read is written to every enabled plane; copy through a buffer so a plane read is not its
     // own destination midway.
@@ -138,6 +140,82 @@ uint8_t Vga::read_port(uint16_t port) {
 
 void Vga::clear_planes() {
   for (auto& p : planes_) p.fill(0);
+  stamps_ = uniform_stamps(0);
+}
+
+void Vga::stored(uint32_t address, uint32_t count) {
+  if (count == 0) return;
+  for (uint32_t block = address / kBlockBytes; block <= (address + count - 1) / kBlockBytes; ++block) {
+    stamps_[block] = next_stamp_++;
+  }
+}
+
+void Vga::stored_wrapping(uint16_t address, uint32_t count) {
+  const uint32_t before_end = std::min(count, kPlaneSize - address);
+  stored(address, before_end);
+  stored(0, count - before_end);
+}
+
+template <typename Held, typename After, typename Store>
+void Vga::store_blocks(uint32_t first, uint32_t end, Held held, After after, Store store) {
+  if (first >= end) return;
+  const bool tracked = tracked_;
+  const uint32_t end_block = (end + kBlockBytes - 1) / kBlockBytes;
+  const auto kept = [&](uint32_t block) { return stamps_[block] == held(block); };
+  // Four blocks a test: in a page copy most blocks are kept, one after the other.
+  const auto four_kept = [&](uint32_t block) {
+    return ((stamps_[block] ^ held(block)) | (stamps_[block + 1] ^ held(block + 1)) |
+            (stamps_[block + 2] ^ held(block + 2)) | (stamps_[block + 3] ^ held(block + 3))) == 0;
+  };
+  const auto whole = [&](uint32_t block) { return block * kBlockBytes >= first && (block + 1) * kBlockBytes <= end; };
+  for (uint32_t block = first / kBlockBytes; block < end_block;) {
+    if (tracked) {
+      while (block + 4 <= end_block && four_kept(block)) block += 4;
+      while (block < end_block && kept(block)) ++block;
+    }
+    const uint32_t run = block;
+    for (; block < end_block && !(tracked && kept(block)); ++block) stamps_[block] = after(block, whole(block));
+    if (block == run) continue;
+    const uint32_t from = std::max(first, run * kBlockBytes);
+    store(from, std::min(end, block * kBlockBytes) - from);
+  }
+}
+
+void Vga::fill_planes(uint16_t offset, uint32_t count, uint8_t value) {
+  const uint8_t planes = sequencer_.write_planes();
+  if (planes == 0) return;
+  store_blocks(
+      offset, offset + count, [value](uint32_t) { return uniform(value); },
+      [&](uint32_t, bool whole) { return whole && planes == 0x0F ? uniform(value) : next_stamp_++; },
+      [&](uint32_t from, uint32_t bytes) {
+        for (unsigned p = 0; p < 4; ++p) {
+          if (planes & (1u << p)) std::memset(planes_[p].data() + from, value, bytes);
+        }
+      });
+}
+
+// Blocks at one distance from each other stand for each other whole; at any other distance a copied
+// block's bytes come from two source blocks, and its stamp is new. A copy to an earlier, overlapping
+// place reads each source block before any store reaches it, as the move from the front does.
+void Vga::copy_latched(uint16_t source, uint16_t destination, uint32_t count) {
+  const uint8_t planes = sequencer_.write_planes();
+  if (planes == 0) return;
+  const bool matched = (destination - source) % kBlockBytes == 0;
+  const uint32_t back = destination / kBlockBytes - source / kBlockBytes;  // blocks from source to destination, mod 2^32
+  const auto source_block = [back](uint32_t block) { return block - back; };
+  store_blocks(
+      destination, destination + count,
+      // Blocks at another distance never count as holding what the copy brings.
+      [&](uint32_t block) { return matched ? stamps_[source_block(block)] : ~stamps_[block]; },
+      [&](uint32_t block, bool whole) {
+        return matched && whole && planes == 0x0F ? stamps_[source_block(block)] : next_stamp_++;
+      },
+      [&](uint32_t from, uint32_t bytes) {
+        const uint32_t from_source = from - destination + source;
+        for (unsigned p = 0; p < 4; ++p) {
+          if (planes & (1u << p)) std::memmove(planes_[p].data() + from, planes_[p].data() + from_source, bytes);
+        }
+      });
 }
 
 }  // namespace pc

@@ -17,18 +17,21 @@ constexpr uint16_t kCrtcIndex = 0x3D4, kCrtcData = 0x3D5;
 constexpr uint16_t kInputStatus1 = 0x3DA;
 }  // namespace ports
 
-// Where a row of pixels lands in the unchained mode with the Map Mask stepped one plane a pixel: pixel i
-// on plane (first_plane + i) mod 4, at byte address + (first_plane + i) / 4 of that plane.
-struct PlaneRow {
+// Where rows of pixels land in the unchained mode with the Map Mask stepped one plane a pixel: pixel i of
+// row r on plane (first_plane + i) mod 4, at byte address + r * line_stride + (first_plane + i) / 4 of
+// that plane, the sum taken mod 65,536.
+struct PlaneRows {
   uint8_t first_plane = 0;
   uint16_t address = 0;
+  uint32_t width = 0, height = 1;
+  uint16_t line_stride = 0;
 };
 enum class PlaneStore { kEvery, kSkipColour };
 
 class Vga {
  public:
   // Bytes past a row's end that store_plane_row may read (and never store).
-  static constexpr uint32_t kPlaneRowReadPast = 64;
+  static constexpr uint32_t kPlaneRowReadPast = 128;
 
   static constexpr uint32_t kPlaneSize = 0x10000;
   using Plane = std::array<uint8_t, kPlaneSize>;
@@ -48,16 +51,23 @@ class Vga {
   // The door for the row loops of sprites and blocks. True when a CPU write in the window now stores its
   // own byte on each enabled plane: unchained, and not write mode 1 (which stores the latches).
   bool cpu_writes_store_bytes() const;
-  // The plane stores of those writes for width pixels, leaving every pixel of colour `skip` as it was
-  // under kSkipColour; a row past the end of a plane wraps there as the address does. `pixels` must be
-  // readable kPlaneRowReadPast bytes past the row. The Map Mask itself is left to the caller.
-  void store_plane_row(PlaneRow row, const uint8_t* pixels, uint32_t width, PlaneStore rule, uint8_t skip = 0);
+  // The plane stores of those writes for the rows, row r's pixels at pixels + r * pixel_stride, leaving
+  // every pixel of colour `skip` as it was under kSkipColour; a row past the end of a plane wraps there as
+  // the address does. Each row must be readable kPlaneRowReadPast bytes past its end. The Map Mask itself
+  // is left to the caller.
+  void store_plane_rows(const PlaneRows& rows, const uint8_t* pixels, uint32_t pixel_stride, PlaneStore rule,
+                        uint8_t skip = 0);
 
   // Ports 0x3C4 to 0x3D5 (Input Status 1 belongs to the display timeline).
   void write_port(uint16_t port, uint8_t value);
   uint8_t read_port(uint16_t port);
 
-  Plane& plane(unsigned p) { return planes_[p & 3]; }
+  // Bytes written through this reference pass the block stamps by: once it is taken, no fill or copy
+  // of this adapter skips a block again.
+  Plane& plane(unsigned p) {
+    tracked_ = false;
+    return planes_[p & 3];
+  }
   const Plane& plane(unsigned p) const { return planes_[p & 3]; }
   const std::array<uint8_t, 4>& latches() const { return latches_; }
   Sequencer& sequencer() { return sequencer_; }
@@ -84,7 +94,36 @@ class Vga {
   bool bulk_write_run(uint16_t offset, uint32_t count) const;
   void load_latches(uint16_t address);
 
+  // Video memory is also kept as blocks of kBlockBytes addresses of all four planes, each with a stamp:
+  // two blocks with the same stamp hold the same bytes, and a block stamped uniform(v) holds v in every
+  // byte. A store makes a new stamp, a copy of a whole block hands on its stamp, a fill of a whole block
+  // of all four planes stamps it uniform. So a copy whose ends have one stamp, and a fill of a block that
+  // already holds its value, have nothing to store: the bytes there are the ones they would store.
+  using Stamp = uint64_t;
+  static constexpr uint32_t kBlockBytes = 32, kBlocks = kPlaneSize / kBlockBytes;
+  static constexpr Stamp kUniform = Stamp{1} << 63;  // above every stamp the counter will reach
+  static constexpr Stamp uniform(uint8_t value) { return kUniform | value; }
+  // The blocks that the bytes [address, address + count) of a plane lie in take new stamps.
+  void stored(uint32_t address, uint32_t count);
+  // The same for the bytes that a row of plane stores reaches, wrapping at the end of the planes.
+  void stored_wrapping(uint16_t address, uint32_t count);
+  // The addresses from `first` to `end` of one plane, block by block: a block whose stamp is
+  // `held(block)` already holds what the store would leave there and is kept; `after(block, whole)`
+  // gives the stamp of a block once stored; `store(from, count)` stores each run between the kept.
+  template <typename Held, typename After, typename Store>
+  void store_blocks(uint32_t first, uint32_t end, Held held, After after, Store store);
+  void fill_planes(uint16_t offset, uint32_t count, uint8_t value);
+  void copy_latched(uint16_t source, uint16_t destination, uint32_t count);
+
   std::array<Plane, 4> planes_{};
+  std::array<Stamp, kBlocks> stamps_ = uniform_stamps(0);
+  Stamp next_stamp_ = 1;
+  bool tracked_ = true;  // false once a plane was handed out for writing
+  static std::array<Stamp, kBlocks> uniform_stamps(uint8_t value) {
+    std::array<Stamp, kBlocks> stamps;
+    stamps.fill(uniform(value));
+    return stamps;
+  }
   std::array<uint8_t, 4> latches_{};
   Sequencer sequencer_;
   GraphicsController graphics_;

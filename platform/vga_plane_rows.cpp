@@ -1,9 +1,14 @@
 // The bulk door for rows of pixels in the unchained mode: plane stores with exactly the effect of the CPU
-// writes that step the Map Mask one plane a pixel, sixteen bytes to a plane at a time where SSE2 is there.
+// writes that step the Map Mask one plane a pixel, as wide as the host allows: thirty-two bytes to a plane
+// at a time where the processor has AVX2 (asked at run time), sixteen where SSE2 is there.
 #include <array>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KORVATH_AVX2_ROWS 1
 #endif
 
 #include "platform/vga.h"
@@ -87,10 +92,9 @@ inline void store_block(uint8_t* const lanes[4], uint32_t at, const uint8_t* pix
 // what lies there is never stored). Returns how many it drew: fewer than width only when the last
 // block's sixteen bytes a plane would pass the end of a plane.
 template <bool kSkips>
-uint32_t store_blocks(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
+uint32_t store_blocks(const RowTarget& target, const uint8_t* pixels, uint32_t width, uint32_t done) {
   uint8_t* lanes[4];
   for (uint32_t lane = 0; lane < 4; ++lane) lanes[lane] = target.lane_start(lane);
-  uint32_t done = 0;
   for (; done + 64 <= width; done += 64) store_block<kSkips, false>(lanes, done / 4, pixels + done, 64, target.skip);
   if (done == width) return done;
   for (uint32_t lane = 0; lane < 4; ++lane) {
@@ -98,6 +102,82 @@ uint32_t store_blocks(const RowTarget& target, const uint8_t* pixels, uint32_t w
   }
   store_block<kSkips, true>(lanes, done / 4, pixels + done, width - done, target.skip);
   return width;
+}
+#endif
+
+#ifdef KORVATH_AVX2_ROWS
+// The same with 128 pixels a block, thirty-two to each plane: one shuffle groups each sixteen pixels'
+// bytes by lane, the unpacks gather each lane's bytes of the block, and a permute puts them in order.
+#define KORVATH_AVX2 __attribute__((target("avx2")))
+
+template <bool kSkips, bool kShort>
+KORVATH_AVX2 inline __m256i merged_avx2(__m256i bytes, __m256i old, int count, uint8_t skip) {
+  if (!kSkips && !kShort) return bytes;
+  __m256i keep_old = _mm256_setzero_si256();
+  if (kShort) {
+    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    keep_old = _mm256_cmpgt_epi8(index, _mm256_set1_epi8(static_cast<char>(count - 1)));
+  }
+  if (kSkips) keep_old = _mm256_or_si256(keep_old, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(skip))));
+  return _mm256_blendv_epi8(bytes, old, keep_old);
+}
+
+// Thirty-two pixels with the bytes of each sixteen grouped by lane: four of lane 0, four of lane 1 ...
+KORVATH_AVX2 inline __m256i grouped_by_lane(const uint8_t* pixels) {
+  const __m256i by_lane = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
+  return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels)), by_lane);
+}
+
+// A lane's dwords as the unpacks leave them, h0 h2 h4 h6 h1 h3 h5 h7, in order.
+KORVATH_AVX2 inline __m256i in_order(__m256i dwords) {
+  return _mm256_permutevar8x32_epi32(dwords, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+template <bool kSkips, bool kShort>
+KORVATH_AVX2 inline void store_block_avx2(uint8_t* const lanes[4], uint32_t at, const uint8_t* pixels, uint32_t count,
+                                          uint8_t skip) {
+  // Each 128-bit half holds four bytes of each lane, of sixteen pixels: halves h0 to h7 in pixel order.
+  const __m256i s0 = grouped_by_lane(pixels), s1 = grouped_by_lane(pixels + 32), s2 = grouped_by_lane(pixels + 64),
+                s3 = grouped_by_lane(pixels + 96);
+  const __m256i low01 = _mm256_unpacklo_epi32(s0, s1), low23 = _mm256_unpacklo_epi32(s2, s3);
+  const __m256i high01 = _mm256_unpackhi_epi32(s0, s1), high23 = _mm256_unpackhi_epi32(s2, s3);
+  const __m256i lane_bytes[4] = {in_order(_mm256_unpacklo_epi64(low01, low23)), in_order(_mm256_unpackhi_epi64(low01, low23)),
+                                 in_order(_mm256_unpacklo_epi64(high01, high23)),
+                                 in_order(_mm256_unpackhi_epi64(high01, high23))};
+  __m256i* to[4];
+  __m256i old[4];
+  for (int lane = 0; lane < 4; ++lane) {
+    to[lane] = reinterpret_cast<__m256i*>(lanes[lane] + at);
+    old[lane] = kShort || kSkips ? _mm256_loadu_si256(to[lane]) : _mm256_setzero_si256();
+  }
+  for (uint32_t lane = 0; lane < 4; ++lane) {
+    const int in_lane = count > lane ? static_cast<int>((count - lane + 3) / 4) : 0;
+    _mm256_storeu_si256(to[lane], merged_avx2<kSkips, kShort>(lane_bytes[lane], old[lane], in_lane, skip));
+  }
+}
+
+// Returns how many pixels it stored; the rest go sixteen a plane at a time.
+template <bool kSkips>
+KORVATH_AVX2 uint32_t store_blocks_avx2(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
+  uint8_t* lanes[4];
+  for (uint32_t lane = 0; lane < 4; ++lane) lanes[lane] = target.lane_start(lane);
+  uint32_t done = 0;
+  for (; done + 128 <= width; done += 128) {
+    store_block_avx2<kSkips, false>(lanes, done / 4, pixels + done, 128, target.skip);
+  }
+  if (done == width) return done;
+  for (uint32_t lane = 0; lane < 4; ++lane) {
+    if (target.lane_offset(lane) + done / 4 + 32 > Vga::kPlaneSize) return done;
+  }
+  store_block_avx2<kSkips, true>(lanes, done / 4, pixels + done, width - done, target.skip);
+  return width;
+}
+
+bool has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
 }
 #endif
 
@@ -113,7 +193,7 @@ void store_tail(const RowTarget& target, const uint8_t* pixels, uint32_t from, u
 // The row's pixels in drawing order, stored into the planes; a row that runs past the end of a plane
 // wraps there as the address does.
 template <bool kSkips>
-void store_row(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
+void store_row(const RowTarget& target, const uint8_t* pixels, uint32_t width, bool avx2) {
   if (target.address + (target.first_plane + width + 3u) / 4u > Vga::kPlaneSize) {
     for (uint32_t i = 0; i < width; ++i) {
       const uint32_t place = target.first_plane + i;
@@ -122,10 +202,30 @@ void store_row(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
     return;
   }
   uint32_t done = 0;
+#ifdef KORVATH_AVX2_ROWS
+  if (avx2) done = store_blocks_avx2<kSkips>(target, pixels, width);
+#else
+  (void)avx2;
+#endif
 #ifdef __SSE2__
-  done = store_blocks<kSkips>(target, pixels, width);
+  done = store_blocks<kSkips>(target, pixels, width, done);
 #endif
   store_tail<kSkips>(target, pixels, done, width);
+}
+
+template <bool kSkips>
+void store_rows(std::array<Vga::Plane, 4>& planes, const PlaneRows& rows, const uint8_t* pixels, uint32_t pixel_stride,
+                uint8_t skip) {
+#ifdef KORVATH_AVX2_ROWS
+  const bool avx2 = has_avx2();
+#else
+  const bool avx2 = false;
+#endif
+  uint16_t address = rows.address;
+  for (uint32_t r = 0; r < rows.height; ++r, pixels += pixel_stride) {
+    store_row<kSkips>({planes, rows.first_plane, address, skip}, pixels, rows.width, avx2);
+    address = static_cast<uint16_t>(address + rows.line_stride);
+  }
 }
 
 }  // namespace
@@ -134,12 +234,18 @@ bool Vga::cpu_writes_store_bytes() const {
   return !sequencer_.chain4() && graphics_.write_mode() != WriteMode::kLatches;
 }
 
-void Vga::store_plane_row(PlaneRow row, const uint8_t* pixels, uint32_t width, PlaneStore rule, uint8_t skip) {
-  const RowTarget target{planes_, row.first_plane, row.address, skip};
+void Vga::store_plane_rows(const PlaneRows& rows, const uint8_t* pixels, uint32_t pixel_stride, PlaneStore rule,
+                           uint8_t skip) {
+  const uint32_t reach = (rows.first_plane + rows.width + 3u) / 4u;  // the addresses a row's stores reach
+  uint16_t address = rows.address;
+  for (uint32_t r = 0; r < rows.height; ++r) {
+    stored_wrapping(address, reach);
+    address = static_cast<uint16_t>(address + rows.line_stride);
+  }
   if (rule == PlaneStore::kSkipColour) {
-    store_row<true>(target, pixels, width);
+    store_rows<true>(planes_, rows, pixels, pixel_stride, skip);
   } else {
-    store_row<false>(target, pixels, width);
+    store_rows<false>(planes_, rows, pixels, pixel_stride, skip);
   }
 }
 

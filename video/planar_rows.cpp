@@ -71,6 +71,61 @@ void reverse_copy(const uint8_t* from, uint32_t count, uint8_t* to) {
 
 constexpr uint32_t kReadPastRow = pc::Vga::kPlaneRowReadPast;
 
+pc::PlaneStore plane_store(const PlanarRows& rows) {
+  return rows.transparency == Transparency::kSkipTransparent ? pc::PlaneStore::kSkipColour : pc::PlaneStore::kEvery;
+}
+
+// The addresses from one row's first pixel to the next row's.
+uint16_t line_stride(const PlanarRows& rows) {
+  return static_cast<uint16_t>(((rows.plane + rows.width) >> 2) + rows.destination_step);
+}
+
+// The source rows where they lie, row r at r * stride, each readable kReadPastRow bytes past its end:
+// rightwards rows in plain memory that no wrap of the segment splits. nullptr otherwise.
+const uint8_t* rows_in_place(pc::Machine& machine, const PlanarRows& rows, uint32_t& stride) {
+  stride = uint32_t{rows.width} + rows.source_step;
+  if (rows.direction != SourceDirection::kRightwards || stride > 0xFFFF) return nullptr;
+  const uint32_t extent = (rows.height - 1u) * stride + rows.width + kReadPastRow;
+  return machine.memory().plain_bytes(rows.source, extent);
+}
+
+// Every row in drawing order, one after the other in `gathered`, read as the string moves of the
+// per-pixel loop would read them (each offset wrapping in the segment).
+const uint8_t* gather_rows(pc::Machine& machine, const PlanarRows& rows, std::vector<uint8_t>& gathered) {
+  gathered.resize(size_t{rows.width} * rows.height + kReadPastRow);
+  uint16_t source = rows.source.offset;
+  for (uint32_t r = 0; r < rows.height; ++r) {
+    const std::span<uint8_t> row(gathered.data() + size_t{r} * rows.width, rows.width);
+    const pc::FarBuffer lowest{rows.source.segment, lowest_source_offset(rows, source)};
+    if (rows.direction == SourceDirection::kLeftwards) {
+      if (const uint8_t* in_place = machine.memory().plain_bytes(lowest, rows.width)) {
+        reverse_copy(in_place, rows.width, row.data());
+      } else {
+        machine.memory().read_block(lowest, row);
+        std::reverse(row.begin(), row.end());
+      }
+    } else {
+      machine.memory().read_block(lowest, row);
+    }
+    const uint16_t across = rows.direction == SourceDirection::kRightwards ? rows.width : static_cast<uint16_t>(-rows.width);
+    source = static_cast<uint16_t>(source + across + rows.source_step);
+  }
+  return gathered.data();
+}
+
+// All rows with one pass of plane stores: the source segment lies outside the video window, so no read
+// loads the latches or sees a store of the drawer's own.
+void bulk_rows(pc::Machine& machine, const PlanarRows& rows, std::vector<uint8_t>& gathered) {
+  uint32_t stride = 0;
+  const uint8_t* pixels = rows_in_place(machine, rows, stride);
+  if (!pixels) {
+    pixels = gather_rows(machine, rows, gathered);
+    stride = rows.width;
+  }
+  machine.vga().store_plane_rows({rows.plane, rows.address, rows.width, rows.height, line_stride(rows)}, pixels, stride,
+                                 plane_store(rows), kTransparentColour);
+}
+
 // The source row as the drawing order reads it: in place when it lies in plain memory in one piece
 // (with room to read past its end) and is read rightwards, else gathered into `row`.
 const uint8_t* row_pixels(pc::Machine& machine, const PlanarRows& rows, const Cursor& at, std::vector<uint8_t>& row) {
@@ -92,10 +147,8 @@ const uint8_t* row_pixels(pc::Machine& machine, const PlanarRows& rows, const Cu
 
 void bulk_row(pc::Machine& machine, const PlanarRows& rows, Cursor& at, std::vector<uint8_t>& row) {
   const uint32_t width = rows.width;
-  const pc::PlaneStore rule =
-      rows.transparency == Transparency::kSkipTransparent ? pc::PlaneStore::kSkipColour : pc::PlaneStore::kEvery;
-  machine.vga().store_plane_row({rows.plane, at.address}, row_pixels(machine, rows, at, row), width, rule,
-                                kTransparentColour);
+  machine.vga().store_plane_rows({rows.plane, at.address, width, 1, 0}, row_pixels(machine, rows, at, row), width,
+                                 plane_store(rows), kTransparentColour);
   at.source = static_cast<uint16_t>(rows.direction == SourceDirection::kRightwards ? at.source + width : at.source - width);
   at.address = static_cast<uint16_t>(at.address + ((rows.plane + width) >> 2));
 }
@@ -109,6 +162,12 @@ void draw_planar_rows(Program& program, const PlanarRows& rows, RowPath path) {
   const bool bulk = path == RowPath::kBulk && machine.vga().cpu_writes_store_bytes();
   // Kept from call to call: a sprite a frame would otherwise take and clear a row buffer each time.
   thread_local std::vector<uint8_t> row;
+  const uint8_t last_mask = row_mask(rows.plane, static_cast<uint16_t>(rows.width - 1));
+  if (bulk && !reaches_video_window({rows.source.segment, 0}, 0x10000)) {
+    bulk_rows(machine, rows, row);
+    machine.out8(pc::ports::kSequencerData, last_mask);
+    return;
+  }
   row.resize(bulk ? rows.width + kReadPastRow : 0);
   Cursor at{rows.source.offset, rows.address};
   bool mask_behind = false;  // the bulk rows leave the Map Mask to be written once at the end
@@ -124,7 +183,7 @@ void draw_planar_rows(Program& program, const PlanarRows& rows, RowPath path) {
     at.address = static_cast<uint16_t>(at.address + rows.destination_step);
     at.source = static_cast<uint16_t>(at.source + rows.source_step);
   }
-  if (mask_behind) machine.out8(pc::ports::kSequencerData, row_mask(rows.plane, static_cast<uint16_t>(rows.width - 1)));
+  if (mask_behind) machine.out8(pc::ports::kSequencerData, last_mask);
 }
 
 }  // namespace lib

@@ -1,6 +1,9 @@
 // The VGA model: addressing with and without chain-4, the latches, the DAC ports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/machine.h"
 
 namespace {
@@ -150,6 +153,73 @@ TEST_F(ModeThirteen, RenderFollowsTheScanOutAddressingInEveryMode) {
       }
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The adapter keeps stamps of its blocks to skip fills and copies that would store what is already
+// there. An adapter whose planes were handed out for writing skips nothing; both must end every step of
+// a long run of mixed page work, on whole pages and on ranges of any alignment, with the same bytes.
+TEST(VgaBlockStamps, SkippingFillsAndCopiesLeavesEveryByteAsStoringThemDoes) {
+  pc::Machine tracked, untracked;
+  untracked.vga().plane(0);  // writing access: its stamps are no longer trusted
+  uint32_t seed = 7;
+  const auto next = [&seed](uint32_t below) { return (seed = seed * 1103515245 + 12345) / 65536 % below; };
+  const auto set_mode = [](pc::Machine& m) {
+    pc::Registers r;
+    r.ax = 0x0013;
+    m.int10(r);  // zeroes the planes
+    out_indexed(m, 0x3C4, 0x04, 0x06);
+  };
+  const auto page = [&] { return static_cast<uint16_t>(next(4) * 0x4000); };
+  const auto anywhere = [&] { return static_cast<uint16_t>(next(0x10000)); };
+  for (int step = 0; step < 3000; ++step) {
+    const uint32_t kind = step % 400 == 0 ? 8 : next(8);
+    const uint8_t mask = next(4) == 0 ? static_cast<uint8_t>(next(16)) : 0x0F;
+    const auto colour = static_cast<uint8_t>(next(3));
+    const uint16_t from = next(2) ? page() : anywhere(), to = next(2) ? page() : anywhere();
+    const uint32_t count = next(2) ? 16000 : 1 + next(3000);
+    const uint16_t safe = static_cast<uint16_t>(std::min<uint32_t>(count, 0x10000u - std::max(from, to)));
+    const pc::PlaneStore rule = next(2) ? pc::PlaneStore::kSkipColour : pc::PlaneStore::kEvery;
+    std::vector<uint8_t> bytes(count + pc::Vga::kPlaneRowReadPast);
+    for (uint8_t& byte : bytes) byte = next(4) ? colour : 255;
+    for (pc::Machine* m : {&tracked, &untracked}) {
+      out_indexed(*m, 0x3C4, 0x02, mask);
+      out_indexed(*m, 0x3CE, 0x05, kind < 3 ? 0x41 : 0x40);  // write mode 1 for the page copies
+      switch (kind) {
+        case 0:
+        case 1:
+        case 2:  // a latch copy, backwards over itself too
+          m->memory().move_block({0xA000, from}, {0xA000, to}, safe);
+          break;
+        case 3:
+        case 4:
+          m->memory().fill({0xA000, from}, safe, colour);
+          break;
+        case 5:
+          m->memory().write8({0xA000, to}, colour);
+          m->memory().read8({0xA000, from});
+          break;
+        case 6:
+          m->vga().store_plane_rows({static_cast<uint8_t>(from & 3), to, std::min<uint32_t>(count, 320), 1 + count % 3,
+                                     static_cast<uint16_t>(from)},
+                                    bytes.data(), 0, rule, 255);
+          break;
+        case 7:  // write mode 0: the plane read goes to every plane written
+          m->memory().move_block({0xA000, from}, {0xA000, to}, std::min<uint16_t>(safe, 64));
+          break;
+        case 8:
+          set_mode(*m);
+          break;
+      }
+    }
+    const pc::Vga& a = tracked.vga();
+    const pc::Vga& b = untracked.vga();
+    for (unsigned p = 0; p < 4; ++p) ASSERT_EQ(a.plane(p), b.plane(p)) << "plane " << p << " after step " << step;
+    ASSERT_EQ(a.latches(), b.latches()) << "after step " << step;
   }
 }
 
