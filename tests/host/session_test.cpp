@@ -128,17 +128,30 @@ TEST(KeyScript, ABurstDuringAMoveFillsTheBufferAndTheKeyboardBeepsForTheRest) {
   EXPECT_EQ(events.substr(0, 5 * 3 + 6), "key" "bel" "bel" "bel" "bel" "bel" "key");
 }
 
-TEST(Trace, TheProgramsBellAndTheKeyboardsBeepAreToldApart) {
+// A trace file is there whole, once its end is written, or not at all.
+TEST(Trace, TheProgramsBellAndTheKeyboardsBeepAreToldApartAndExtendedKeysNamed) {
   const auto trace = std::filesystem::temp_directory_path() / ("korvath-bells-" + std::to_string(::getpid()) + ".jsonl");
+  {
+    host::TraceWriter unfinished(trace.string());
+    unfinished.bell(host::BellSource::kProgram);
+  }
+  EXPECT_FALSE(std::filesystem::exists(trace)) << "a trace without its end";
   {
     host::TraceWriter writer(trace.string());
     writer.bell(host::BellSource::kProgram);
     writer.bell(host::BellSource::kKeyboard);
+    writer.key(std::string("\0K", 2));
+    writer.key(std::string("\0\x44", 2));
+    writer.key(std::string("\0\x01", 2));  // a scan code no key script names
+    writer.end(0);
   }
   std::ifstream in(trace);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(trace);
-  EXPECT_EQ(text, "{\"event\":\"bell\",\"source\":\"program\"}\n{\"event\":\"bell\",\"source\":\"keyboard\"}\n");
+  EXPECT_EQ(text,
+            "{\"event\":\"bell\",\"source\":\"program\"}\n{\"event\":\"bell\",\"source\":\"keyboard\"}\n"
+            "{\"event\":\"key\",\"key\":\"Left\"}\n{\"event\":\"key\",\"key\":\"F10\"}\n"
+            "{\"event\":\"key\",\"text\":\"\\u0000\\u0001\"}\n{\"event\":\"end\",\"status\":0}\n");
 }
 
 TEST(Trace, QuotesKeyTextsAsValidJson) {
@@ -154,7 +167,7 @@ TEST(Trace, AWriteThatFailsIsReportedNotDropped) {
     trace.key("6");
     FAIL() << "a full disk took the trace line without a word";
   } catch (const korvath::Error& e) {
-    EXPECT_EQ(std::string(e.what()), "cannot write the trace file /dev/full (is the disk full?)");
+    EXPECT_EQ(std::string(e.what()), "cannot write /dev/full: the disk is full");
   }
 }
 

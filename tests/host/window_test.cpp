@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +174,7 @@ class RealWindow : public ::testing::Test {
 
   void TearDown() override {
     stop(demo_);
+    finish_trace_copy();
     stop(window_manager_);
     stop(x_server_);
     if (!HasFailure()) fs::remove_all(dir_);
@@ -272,11 +274,42 @@ class RealWindow : public ::testing::Test {
     ADD_FAILURE() << "the window " << when << " does not show the headless picture: " << failure;
   }
 
+  // A trace written to a file is there only once whole; through a FIFO each line comes as it happens,
+  // and is copied into window.trace for the test to count while the window runs. The test holds a write
+  // end of its own, so that the copy ends only when finish_trace_copy() lets go of it.
+  fs::path start_trace_copy() {
+    const fs::path fifo = dir_ / "window.trace.fifo";
+    fs::remove(fifo);
+    fs::remove(dir_ / "window.trace");
+    if (::mkfifo(fifo.c_str(), 0600) != 0) ADD_FAILURE() << "no FIFO for the trace";
+    const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    trace_hold_ = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    ::fcntl(in, F_SETFL, 0);  // blocking reads from here on
+    trace_copier_ = std::thread([in, copy = dir_ / "window.trace"] {
+      std::ofstream out(copy, std::ios::binary);
+      char buffer[4096];
+      for (ssize_t n; (n = ::read(in, buffer, sizeof buffer)) > 0;) out.write(buffer, n).flush();
+      ::close(in);
+    });
+    return fifo;
+  }
+  void finish_trace_copy() {
+    if (trace_hold_ >= 0) ::close(trace_hold_);
+    trace_hold_ = -1;
+    if (trace_copier_.joinable()) trace_copier_.join();
+  }
+  // The demo's end, and every line of its trace copied.
+  std::optional<int> wait_for_demo_exit() {
+    const std::optional<int> status = wait_for_exit(demo_, kPatience);
+    finish_trace_copy();
+    return status;
+  }
+
   // Starts the demo in a window with a trace; returns once the window is there.
   void start_window(const std::vector<std::string>& options) {
-    std::vector<std::string> args{KORVATH_DEMO, "--dir", KORVATH_DATA, "--trace", (dir_ / "window.trace").string()};
+    finish_trace_copy();
+    std::vector<std::string> args{KORVATH_DEMO, "--dir", KORVATH_DATA, "--trace", start_trace_copy().string()};
     args.insert(args.end(), options.begin(), options.end());
-    fs::remove(dir_ / "window.trace");
     demo_ = spawn(args, dir_,
                   {{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"},
                    {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}},
@@ -297,7 +330,7 @@ class RealWindow : public ::testing::Test {
   // Closing the window ends the program as Q does.
   void close_window() {
     ::kill(demo_, SIGTERM);  // what SDL reports as the window's close
-    EXPECT_EQ(wait_for_exit(demo_, kPatience), 0) << "status after the window closed";
+    EXPECT_EQ(wait_for_demo_exit(), 0) << "status after the window closed";
     demo_ = -1;
   }
 
@@ -377,6 +410,8 @@ class RealWindow : public ::testing::Test {
 
   fs::path dir_;
   pid_t x_server_ = -1, demo_ = -1, window_manager_ = -1;
+  int trace_hold_ = -1;          // the test's own write end of the trace FIFO
+  std::thread trace_copier_;
   std::string display_, window_;
 };
 
@@ -427,7 +462,7 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   type("key alt+Return");
   type("key Left KP_Home");  // extended keys: code 0 and the scan code (Num Lock is off)
   type("type Q");            // Shift and q: Q, which ends the program as q does
-  EXPECT_EQ(wait_for_exit(demo_, kPatience), 0) << "Q ends the program with status 0";
+  EXPECT_EQ(wait_for_demo_exit(), 0) << "Q ends the program with status 0";
   demo_ = -1;
   EXPECT_EQ(count_events(dir_ / "window.trace", "frame"), ended.frames);
   EXPECT_EQ(events(dir_ / "window.trace", "key"), events(dir_ / "ended.trace", "key"));
@@ -502,7 +537,7 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   type("type 4");
   wait_until_played(walked_back, "after 4");
   type("type Q");
-  EXPECT_EQ(wait_for_exit(demo_, kPatience), 0);
+  EXPECT_EQ(wait_for_demo_exit(), 0);
   demo_ = -1;
   const auto ended = Clock::now();
 

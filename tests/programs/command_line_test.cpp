@@ -106,7 +106,7 @@ TEST_F(Programs, BadOptionsAndValuesAreNamedWithStatusTwo) {
 TEST_F(Programs, AFailureIsStatusOneWithItsOwnMessageAndNoUsageHint) {
   const ProgramRun run = run_program(KORVATH_MCSTOOL, {"info", "MISSING.MCS"}, dir_);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "mcstool: MISSING.MCS: no such file\n");
+  EXPECT_EQ(run.err, "mcstool: cannot read MISSING.MCS: there is no such file\n");
 }
 
 TEST_F(Programs, CountsReadInCorrectEnglish) {
@@ -128,27 +128,44 @@ TEST_F(Programs, StandardOutputThatCannotBeWrittenIsAFailure) {
   }
 }
 
-// The warning comes before the PC starts and changes nothing the PC does: it still creates the empty
+// The warnings come before the PC starts and change nothing the PC does: it still creates the empty
 // palette and frame file its DOS open asks for, and the run ends as before.
-TEST_F(Programs, TheDemoWarnsWhenTheMountedFolderLacksItsData) {
+TEST_F(Programs, TheDemoWarnsWhenTheMountedFolderLacksItsDataOrHoldsItDamaged) {
   const std::string tail = ": the demo will show a blank screen; the sample data is in " KORVATH_DATA "\n";
+  const std::string good_palette = read_whole(fs::path(KORVATH_DATA) / "ZELPAL.MCC");
+  const std::string good_frame = read_whole(fs::path(KORVATH_DATA) / "ZDSTAND.MCS");
+  std::string bright_palette = good_palette;
+  bright_palette[5] = 64;
   const struct {
-    std::vector<std::string> files;
-    std::string warning;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    std::string warnings;
   } cases[] = {
-      {{}, "korvath-demo: no ZELPAL.MCC or frame files in empty" + tail},
-      {{"zelpal.mcc"}, "korvath-demo: no frame files in empty" + tail},
-      {{"ZDSTAND.MCS"}, "korvath-demo: no ZELPAL.MCC in empty" + tail},
+      {{}, "korvath-demo: no ZELPAL.MCC or frame files in data" + tail},
+      {{{"zelpal.mcc", good_palette}}, "korvath-demo: no frame files in data" + tail},
+      {{{"ZDSTAND.MCS", good_frame}}, "korvath-demo: no ZELPAL.MCC in data" + tail},
+      {{{"ZELPAL.MCC", std::string(1, '\0')}, {"ZDSTAND.MCS", good_frame}},
+       "korvath-demo: data/ZELPAL.MCC is not a palette file: it has 1 byte, not the 768 of a palette file\n"},
+      {{{"ZELPAL.MCC", bright_palette}, {"ZDSTAND.MCS", good_frame}},
+       "korvath-demo: data/ZELPAL.MCC is not a palette file: byte 5 is 64, above the 6-bit range 0 to 63\n"},
+      {{{"ZELPAL.MCC", good_palette}, {"ZDSTAND.MCS", good_frame.substr(0, 20)}},
+       "korvath-demo: data/ZDSTAND.MCS is not a valid frame file: the prefix announces a body of"},
   };
   for (const auto& c : cases) {
-    fs::remove_all(dir_ / "empty");
-    fs::create_directory(dir_ / "empty");
-    for (const std::string& name : c.files) std::ofstream(dir_ / "empty" / name).put('\0');
-    const ProgramRun run = run_program(KORVATH_DEMO, {"--headless", "--dir", "empty", "--keys", "q"}, dir_);
+    fs::remove_all(dir_ / "data");
+    fs::create_directory(dir_ / "data");
+    for (const auto& [name, bytes] : c.files) std::ofstream(dir_ / "data" / name, std::ios::binary) << bytes;
+    const ProgramRun run = run_program(KORVATH_DEMO, {"--headless", "--dir", "data", "--keys", "q"}, dir_);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, c.warning);
-    EXPECT_TRUE(fs::exists(dir_ / "empty" / "ZELPAL.MCC") || fs::exists(dir_ / "empty" / "zelpal.mcc"));
+    EXPECT_EQ(run.err.rfind(c.warnings, 0), 0u) << run.err;
+    EXPECT_TRUE(fs::exists(dir_ / "data" / "ZELPAL.MCC") || fs::exists(dir_ / "data" / "zelpal.mcc"));
   }
+  // A palette that cannot be read (a directory, whatever the user's rights) is named with the reason.
+  fs::remove_all(dir_ / "data");
+  fs::create_directories(dir_ / "data" / "ZELPAL.MCC");
+  std::ofstream(dir_ / "data" / "ZDSTAND.MCS", std::ios::binary) << good_frame;
+  const ProgramRun unreadable = run_program(KORVATH_DEMO, {"--headless", "--dir", "data", "--keys", "q"}, dir_);
+  EXPECT_EQ(unreadable.err, "korvath-demo: cannot read data/ZELPAL.MCC: it is a directory\n");
+
   const ProgramRun with_data = run_program(KORVATH_DEMO, {"--headless", "--dir", KORVATH_DATA, "--keys", "q"}, dir_);
   EXPECT_EQ(with_data.status, 0);
   EXPECT_EQ(with_data.err, "");

@@ -207,7 +207,7 @@ std::vector<Refusal> refusals() {
   return {
       {"missing input", [](McsTool& t, const fs::path& out) {
          return std::vector<std::string>{"from-png", (t.dir_ / "nowhere.png").string(), out.string()};
-       }, "nowhere.png: no such file"},
+       }, "nowhere.png: there is no such file"},
       {"not indexed", [=](McsTool& t, const fs::path& out) {
          rgb_png(t.dir_ / "rgb.png", 4, 4, 2);
          return std::vector<std::string>{"from-png", (t.dir_ / "rgb.png").string(), out.string()};
@@ -233,7 +233,7 @@ std::vector<Refusal> refusals() {
       {"short palette file", [](McsTool& t, const fs::path& out) {
          spill(t.dir_ / "SHORT.MCC", std::vector<uint8_t>(700, 1));
          return std::vector<std::string>{"palette", (t.dir_ / "SHORT.MCC").string(), out.string()};
-       }, "SHORT.MCC is not a palette file: it has 700 bytes, a palette file has 768"},
+       }, "SHORT.MCC is not a palette file: it has 700 bytes, not the 768 of a palette file"},
       {"a header claiming a huge picture", [](McsTool& t, const fs::path& out) {
          png_claiming(t.dir_ / "huge.png", 30000, 30000);
          return std::vector<std::string>{"from-png", (t.dir_ / "huge.png").string(), out.string()};
@@ -284,8 +284,7 @@ TEST_F(McsTool, OutputsThatCannotBeWrittenAreNamedInTheMessage) {
   fs::create_directories(at("isdir"));
   Outcome r = run({"palette", pal.string(), at("isdir").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(at("isdir").string() + " is a directory; the output needs a file name"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("cannot write " + at("isdir").string() + ": it is a directory"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::is_directory(at("isdir")));
 
   r = run({"palette", pal.string(), at("nowhere/out.png").string()});

@@ -182,8 +182,8 @@ void write_scaled(const Options& options, const Canvas& canvas) {
       std::copy(c.begin(), c.end(), rgb.begin() + (size_t(y) * size_t(w) + size_t(x)) * 3);
     }
   }
-  support::replace_file_with(options.out, [&](const std::filesystem::path& temporary) {
-    support::write_png_rgb(temporary, w, h, rgb);
+  support::write_output_with(options.out, support::Dash::kStandardOutput, [&](support::OutputFile& out) {
+    support::write_png_rgb(out, w, h, rgb);
   });
 }
 
