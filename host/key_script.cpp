@@ -73,12 +73,17 @@ std::optional<std::string> nearest_name(std::string_view name) {
   const std::string_view word = name.substr(0, name.find(' '));
   std::vector<std::string> known{"wait", "burst", "/burst"};
   for (const NamedKey& key : extended_keys()) known.push_back(key.name);
+  // More than two letters off is no near miss; between equally near names, the one that begins alike.
   std::optional<std::string> best;
-  size_t best_distance = 3;  // more than two letters off is no near miss
+  size_t best_distance = 3, best_prefix = 0;
   for (const std::string& candidate : known) {
     const size_t distance = edit_distance(word, candidate);
-    if (distance < best_distance && distance < std::max<size_t>(candidate.size(), 2)) {
+    const std::string a = lower(word), b = lower(candidate);
+    const size_t prefix = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+    const bool nearer = distance < best_distance || (distance == best_distance && prefix > best_prefix);
+    if (nearer && distance < std::max<size_t>(candidate.size(), 2)) {
       best_distance = distance;
+      best_prefix = prefix;
       best = candidate + (candidate == "wait" ? " N" : "");
     }
   }

@@ -34,9 +34,40 @@ TEST(KeyScript, CharactersBracedNamesAndDoubledBraces) {
   EXPECT_EQ(keys[0] >> 8, 0x07);  // the scan code of the 6 key
 }
 
-TEST(KeyScript, UnknownOrUnclosedNamesAreErrors) {
-  EXPECT_THROW(host::parse_key_script("{Lft}"), korvath::Error);
-  EXPECT_THROW(host::parse_key_script("6{Left"), korvath::Error);
+// One key for each character, however many bytes it takes in UTF-8; names are case-blind.
+TEST(KeyScript, OneKeyACharacterAndNamesInAnyCase) {
+  EXPECT_EQ(host::key_script_keystrokes("{left}{LEFT}{pgdn}{f1}"), host::key_script_keystrokes("{Left}{Left}{PgDn}{F1}"));
+  const host::KeyScript script = host::parse_key_script("{WAIT 3}{Burst}12{/BURST}");
+  ASSERT_EQ(script.size(), 2u);
+  EXPECT_EQ(script[0].frames, 3u);
+  EXPECT_EQ(script[1].keys.size(), 2u);
+  EXPECT_EQ(host::key_script_keystrokes("\t\r\x1B\b").size(), 4u);  // Tab, Enter, Escape, Backspace
+  EXPECT_TRUE(host::parse_key_script("").empty());
+}
+
+TEST(KeyScript, WhatNoKeyTypesAndUnknownNamesAreRefusedSayingWhere) {
+  const struct {
+    std::string script;
+    std::string message;
+  } bad[] = {
+      {"6\u00e9", "the PC keyboard has no key for '\u00e9' (U+00E9), character 2 of the key script"},
+      {"{Left}\u65e5q", "the PC keyboard has no key for '\u65e5' (U+65E5), character 2 of the key script"},
+      {"66\n", "the PC keyboard has no key for U+000A, character 3 of the key script"},
+      {"6\xff", "the key script is not UTF-8: byte 0xFF at character 2"},
+      {"{Lft}", "unknown key {Lft} in the key script; did you mean {Left}? (write {{ for a brace)"},
+      {"{pgdown}", "unknown key {pgdown} in the key script; did you mean {PgDn}?"},
+      {"{wiat 5}", "unknown key {wiat 5} in the key script; did you mean {wait N}?"},
+      {"{Jump}", "unknown key {Jump} in the key script (write {{ for a brace)"},
+      {"6{Left", "an unclosed { in the key script"},
+  };
+  for (const auto& b : bad) {
+    try {
+      host::parse_key_script(b.script);
+      ADD_FAILURE() << b.script << " was taken";
+    } catch (const korvath::Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(b.message, 0), 0u) << e.what();
+    }
+  }
 }
 
 TEST(KeyScript, WaitsAndBurstsAreStepsOfTheirOwn) {

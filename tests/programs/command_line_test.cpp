@@ -33,6 +33,9 @@ const Program kPrograms[] = {
     {"txtpreview", KORVATH_TXTPREVIEW, "Renders TEXT (UTF-8)"},
     {"make-sample-data", KORVATH_MAKE_SAMPLE_DATA, "Draws the sample fighter"},
     {"font_generator", KORVATH_FONT_GENERATOR, "Build step: reads the glyph files"},
+    {"example_drawing", KORVATH_EXAMPLE_DRAWING, "Draws lines, outlines"},
+    {"example_picture_viewer", KORVATH_EXAMPLE_VIEWER, "Shows NAME, a PCX picture"},
+    {"example_fighter_keys", KORVATH_EXAMPLE_FIGHTER, "The sample fighter from DATA-DIR"},
 };
 
 TEST_F(Programs, HelpAndVersionGoToStandardOutputWithStatusZero) {
@@ -54,6 +57,10 @@ TEST_F(Programs, HelpAndVersionGoToStandardOutputWithStatusZero) {
 }
 
 TEST_F(Programs, McstoolCommandsHaveTheirOwnHelp) {
+  const ProgramRun help_of_help = run_program(KORVATH_MCSTOOL, {"help", "help"}, dir_);
+  EXPECT_EQ(help_of_help.status, 0);
+  EXPECT_EQ(help_of_help.out.rfind("describe mcstool, or one of its commands\nUsage: mcstool help", 0), 0u)
+      << help_of_help.out;
   for (const std::vector<std::string>& args : {std::vector<std::string>{"info", "--help"}, {"help", "info"}}) {
     const ProgramRun run = run_program(KORVATH_MCSTOOL, args, dir_);
     EXPECT_EQ(run.status, 0) << args[0];
@@ -68,39 +75,77 @@ TEST_F(Programs, McstoolCommandsHaveTheirOwnHelp) {
   }
 }
 
-// Both spellings of a value (--opt=value and --opt value) reach the same check.
+// Both spellings of a value (--opt=value and --opt value) reach the same check. An unknown option is
+// named before an argument that is missing; the pointer is to the --help that explains the fault.
 TEST_F(Programs, BadOptionsAndValuesAreNamedWithStatusTwo) {
   const struct {
     std::string path;
     std::vector<std::string> args;
     std::string message;
+    std::string help = "";  // the --help pointed at; empty: the program's own
   } cases[] = {
       {KORVATH_DEMO, {"--sound"}, "korvath-demo: unknown option --sound"},
       {KORVATH_DEMO, {"--fps=ten"}, "korvath-demo: --fps: a whole number from 0 to 1000, not 'ten'"},
       {KORVATH_DEMO, {"--scale", "17"}, "korvath-demo: --scale: a whole number from 1 to 16, not '17'"},
-      {KORVATH_DEMO, {"--keys", "6{Lft}"}, "korvath-demo: --keys: unknown key {Lft}"},
+      {KORVATH_DEMO, {"--keys", "6{Lft}"}, "korvath-demo: --keys: unknown key {Lft} in the key script; did you mean {Left}?"},
+      {KORVATH_DEMO, {"--keys", "\u65e5"}, "korvath-demo: --keys: the PC keyboard has no key for '\u65e5' (U+65E5)"},
       {KORVATH_DEMO, {"--dir"}, "korvath-demo: --dir needs a value"},
       {KORVATH_DEMO, {"--mute=loud"}, "korvath-demo: --mute is a switch, given alone (or =true, =false), not 'loud'"},
+      {KORVATH_DEMO, {"--fps", "2", "--fps=3"}, "korvath-demo: --fps is given more than once"},
+      {KORVATH_DEMO, {"--headless", "--headless"}, "korvath-demo: --headless is given more than once"},
+      {KORVATH_DEMO, {"--", "x"}, "korvath-demo: unexpected argument 'x'"},
       {KORVATH_MCSTOOL, {"--frame", "2"}, "mcstool: unknown option --frame"},
-      {KORVATH_MCSTOOL, {"to-png", "A.MCS", "B.png", "--frame=x"}, "mcstool: --frame: a whole number from 0 to 4095"},
-      {KORVATH_MCSTOOL, {"info"}, "mcstool: FILE.MCS is required"},
+      {KORVATH_MCSTOOL, {"to-png", "A.MCS", "B.png", "--frame=x"}, "mcstool: --frame: a whole number from 0 to 4095",
+       "mcstool to-png"},
+      {KORVATH_MCSTOOL, {"info"}, "mcstool: FILE.MCS is required", "mcstool info"},
+      {KORVATH_MCSTOOL, {"info", "--x"}, "mcstool: unknown option --x", "mcstool info"},
+      {KORVATH_MCSTOOL, {"info", "--version"}, "mcstool: unknown option --version", "mcstool info"},
+      {KORVATH_MCSTOOL, {"--", "info", "A.MCS", "B"}, "mcstool: unexpected argument 'B'", "mcstool info"},
+      {KORVATH_MCSTOOL, {"from-png", "a.png", "b.MCS", "--offset", "1"}, "mcstool: --offset: takes X,Y, not '1'",
+       "mcstool from-png"},
+      {KORVATH_MCSTOOL, {"help", "frob"}, "mcstool: no command 'frob'", "mcstool help"},
       {KORVATH_TXTPREVIEW, {"--size", "2", "hi", "out.png"}, "txtpreview: unknown option --size"},
+      {KORVATH_TXTPREVIEW, {"--no-such-option"}, "txtpreview: unknown option --no-such-option"},
       {KORVATH_TXTPREVIEW, {"--scale=0", "hi", "out.png"}, "txtpreview: --scale: a whole number from 1 to 16, not '0'"},
+      {KORVATH_TXTPREVIEW, {"--scale", "2", "--scale", "3", "hi", "out.png"}, "txtpreview: --scale is given more than once"},
       {KORVATH_TXTPREVIEW, {"--fg", "1,2,300", "hi", "out.png"}, "txtpreview: --fg: takes R,G,B, each a whole number"},
       {KORVATH_MAKE_SAMPLE_DATA, {"--into", "data"}, "make-sample-data: unknown option --into"},
+      {KORVATH_MAKE_SAMPLE_DATA, {"--x"}, "make-sample-data: unknown option --x"},
       {KORVATH_MAKE_SAMPLE_DATA, {}, "make-sample-data: DIR is required"},
       {KORVATH_MAKE_SAMPLE_DATA, {"a", "b"}, "make-sample-data: unexpected argument 'b'"},
       {KORVATH_FONT_GENERATOR, {"glyphs"}, "font_generator: OUT.cpp is required"},
+      {KORVATH_FONT_GENERATOR, {"--x"}, "font_generator: unknown option --x"},
+      {KORVATH_EXAMPLE_DRAWING, {"--x", "out.png"}, "example_drawing: unknown option --x"},
+      {KORVATH_EXAMPLE_DRAWING, {}, "example_drawing: OUT.png is required"},
+      {KORVATH_EXAMPLE_VIEWER, {"a", "b", "c", "d", "e"}, "example_picture_viewer: unexpected argument 'e'"},
+      {KORVATH_EXAMPLE_FIGHTER, {"data"}, "example_fighter_keys: OUT.png is required"},
+      {KORVATH_EXAMPLE_FIGHTER, {"data", "o.png", "--keys"}, "example_fighter_keys: --keys needs a value"},
+      {KORVATH_EXAMPLE_FIGHTER, {"data", "o.png", "--keys", "{Lft}"}, "example_fighter_keys: --keys: unknown key {Lft}"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = run_program(c.path, c.args, dir_);
     const std::string program = c.message.substr(0, c.message.find(':'));
+    const std::string help = c.help.empty() ? program : c.help;
     EXPECT_EQ(run.status, 2) << c.message;
     EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("\nTry '" + program + " --help' for more information.\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\nTry '" + help + " --help' for more information.\n"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << c.message;
   }
   EXPECT_TRUE(dir_is_empty());
+}
+
+// "--keys=" is the empty script, as "--keys ''" is, and takes nothing after it for its value.
+TEST_F(Programs, AnEmptyValueMayBeGivenAfterTheEqualsSign) {
+  for (const std::vector<std::string>& keys : {std::vector<std::string>{"--keys="}, {"--keys", ""}}) {
+    std::vector<std::string> args = keys;
+    args.insert(args.end(), {"--headless", "--dir", KORVATH_DATA, "--trace", "run.jsonl"});
+    const ProgramRun run = run_program(KORVATH_DEMO, args, dir_);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string trace = read_whole(dir_ / "run.jsonl");
+    EXPECT_EQ(trace.find("\"event\":\"key\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"event\":\"end\""), std::string::npos) << trace;
+  }
 }
 
 TEST_F(Programs, AFailureIsStatusOneWithItsOwnMessageAndNoUsageHint) {

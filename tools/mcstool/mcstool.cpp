@@ -23,11 +23,11 @@ Offset parse_offset(const std::string& text) {
   auto coordinate = [](std::string part, const char* axis) {
     if (!support::whole_number(-32768, 32767)(part).empty()) {
       throw korvath::UsageError(std::string("--offset: the ") + axis + " offset must be a whole number from -32768 to "
-                                "32767, not '" + part + "'");
+                                "32767, not '" + part + "'", "from-png");
     }
     return static_cast<int16_t>(std::stol(part));
   };
-  if (comma == std::string::npos) throw korvath::UsageError("--offset: takes X,Y, not '" + text + "'");
+  if (comma == std::string::npos) throw korvath::UsageError("--offset: takes X,Y, not '" + text + "'", "from-png");
   return {coordinate(text.substr(0, comma), "x"), coordinate(text.substr(comma + 1), "y")};
 }
 
@@ -107,20 +107,21 @@ void add_commands(CLI::App& app, Values& v, std::ostream& out, std::vector<std::
       out << app.get_formatter()->make_help(&app, "mcstool", CLI::AppFormatMode::Normal);
       return;
     }
-    if (!is_command(app, v.topic) || v.topic == "help") throw korvath::UsageError("help: no command '" + v.topic + "'");
+    if (!is_command(app, v.topic)) throw korvath::UsageError("no command '" + v.topic + "'", "help");
     out << app.get_subcommand(v.topic)->help("mcstool");
   });
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out) {
+int run(std::vector<std::string> args, std::ostream& out) {
+  // Before the command only --help and --version are options; "--" ends them, and the command follows.
+  if (!args.empty() && args[0] == "--") args.erase(args.begin());
   support::CommandLine line("mcstool", kSummary);
   CLI::App& app = line.app();
   app.require_subcommand(1);
   Values values;
   std::vector<std::pair<CLI::App*, Action>> actions;
   add_commands(app, values, out, actions);
-  // CLI11 would only say that a command is required; name the word that is not one. Before the
-  // command only --help and --version are options.
+  // CLI11 would only say that a command is required; name the word that is not one.
   if (!args.empty() && args[0].rfind('-', 0) != 0 && !is_command(app, args[0])) {
     throw korvath::UsageError("no command '" + args[0] + "'");
   }
