@@ -27,6 +27,7 @@
 #include "host/speaker.h"
 #include "host/window_frontend.h"
 #include "support/png.h"
+#include "tests/fifo_reader.h"
 #include "tests/host/gif_reader.h"
 #include "tests/host/tone.h"
 
@@ -275,28 +276,14 @@ class RealWindow : public ::testing::Test {
   }
 
   // A trace written to a file is there only once whole; through a FIFO each line comes as it happens,
-  // and is copied into window.trace for the test to count while the window runs. The test holds a write
-  // end of its own, so that the copy ends only when finish_trace_copy() lets go of it.
+  // and is copied into window.trace for the test to count while the window runs.
   fs::path start_trace_copy() {
-    const fs::path fifo = dir_ / "window.trace.fifo";
-    fs::remove(fifo);
-    fs::remove(dir_ / "window.trace");
-    if (::mkfifo(fifo.c_str(), 0600) != 0) ADD_FAILURE() << "no FIFO for the trace";
-    const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    trace_hold_ = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-    ::fcntl(in, F_SETFL, 0);  // blocking reads from here on
-    trace_copier_ = std::thread([in, copy = dir_ / "window.trace"] {
-      std::ofstream out(copy, std::ios::binary);
-      char buffer[4096];
-      for (ssize_t n; (n = ::read(in, buffer, sizeof buffer)) > 0;) out.write(buffer, n).flush();
-      ::close(in);
-    });
-    return fifo;
+    trace_.emplace(dir_ / "window.trace.fifo", dir_ / "window.trace");
+    if (!trace_->made()) ADD_FAILURE() << "no FIFO for the trace";
+    return dir_ / "window.trace.fifo";
   }
   void finish_trace_copy() {
-    if (trace_hold_ >= 0) ::close(trace_hold_);
-    trace_hold_ = -1;
-    if (trace_copier_.joinable()) trace_copier_.join();
+    if (trace_) trace_->finish();
   }
   // The demo's end, and every line of its trace copied.
   std::optional<int> wait_for_demo_exit() {
@@ -410,8 +397,7 @@ class RealWindow : public ::testing::Test {
 
   fs::path dir_;
   pid_t x_server_ = -1, demo_ = -1, window_manager_ = -1;
-  int trace_hold_ = -1;          // the test's own write end of the trace FIFO
-  std::thread trace_copier_;
+  std::optional<FifoReader> trace_;  // the window's trace, as it comes
   std::string display_, window_;
 };
 

@@ -316,7 +316,7 @@ TEST_F(McsTool, AWriteThatFailsNamesTheOutputAndKeepsTheOldOne) {
 
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot write " + at("swatch.png").string()), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find(".tmp-"), std::string::npos) << "the temporary name is not the user's: " << r.err;
+  EXPECT_EQ(r.err.find(".part"), std::string::npos) << "the temporary name is not the user's: " << r.err;
   EXPECT_EQ(slurp(at("swatch.png")), precious);
   EXPECT_EQ(listing(), before);
 }
@@ -325,22 +325,25 @@ TEST_F(McsTool, BadCommandLinesAreUsageErrorsNamingTheFault) {
   const struct {
     std::vector<std::string> args;
     std::string message;
+    std::string help;  // the --help the message points at
   } cases[] = {
-      {{}, "mcstool: no command given"},
-      {{"nonsense"}, "mcstool: no command 'nonsense'"},
-      {{"info"}, "mcstool: FILE.MCS is required"},
-      {{"from-png", "a.png", "--offset", "1", "B.MCS"}, "mcstool: --offset: takes X,Y, not '1'"},
-      {{"from-png", "a.png", "--offset=1,y", "B.MCS"}, "mcstool: --offset: the y offset must be a whole number"},
-      {{"to-png", "A.MCS", "--colour", "3", "b.png"}, "mcstool: unknown option --colour"},
-      {{"to-png", "A.MCS", "--frame=-1", "b.png"}, "mcstool: --frame: a whole number from 0 to 4095, not '-1'"},
-      {{"sheet", "D", "--scale"}, "mcstool: --scale needs a value"},
-      {{"help", "nonsense"}, "mcstool: help: no command 'nonsense'"},
+      {{}, "mcstool: no command given", "mcstool"},
+      {{"nonsense"}, "mcstool: no command 'nonsense'", "mcstool"},
+      {{"info"}, "mcstool: FILE.MCS is required", "mcstool info"},
+      {{"from-png", "a.png", "--offset", "1", "B.MCS"}, "mcstool: --offset: takes X,Y, not '1'", "mcstool from-png"},
+      {{"from-png", "a.png", "--offset=1,y", "B.MCS"}, "mcstool: --offset: the y offset must be a whole number",
+       "mcstool from-png"},
+      {{"to-png", "A.MCS", "--colour", "3", "b.png"}, "mcstool: unknown option --colour", "mcstool to-png"},
+      {{"to-png", "A.MCS", "--frame=-1", "b.png"}, "mcstool: --frame: a whole number from 0 to 4095, not '-1'",
+       "mcstool to-png"},
+      {{"sheet", "D", "--scale"}, "mcstool: --scale needs a value", "mcstool sheet"},
+      {{"help", "nonsense"}, "mcstool: no command 'nonsense'", "mcstool help"},
   };
   for (const auto& c : cases) {
     const Outcome r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("Try 'mcstool --help'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Try '" + c.help + " --help'"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(listing(), std::vector<std::string>{});
