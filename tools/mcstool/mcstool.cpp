@@ -54,7 +54,7 @@ CLI::App* add_drawing_command(CLI::App& app, Values& v, const char* name, const 
                               const char* input_is) {
   CLI::App* command = support::add_command(app, name, summary);
   add_file(command, input, v.input, input_is);
-  add_file(command, "OUT.png", v.output, "the picture to write");
+  add_file(command, "OUT.png", v.output, "the picture to write (- for standard output)");
   command->add_option("--palette", v.palette, "the palette file (default: ZELPAL.MCC beside the frames)")
       ->type_name("FILE.MCC");
   return command;
@@ -79,20 +79,21 @@ void add_commands(CLI::App& app, Values& v, std::ostream& out, std::vector<std::
 
   CLI::App* from_png = support::add_command(app, "from-png", "make a frame file of one frame from an indexed PNG");
   add_file(from_png, "IN.png", v.input, "the picture; fully transparent entries become the transparent colour");
-  add_file(from_png, "OUT.MCS", v.output, "the frame file to write");
+  add_file(from_png, "OUT.MCS", v.output, "the frame file to write (- for standard output)");
   from_png->add_option("--offset", v.offset, "the frame's offset from the fighter's position (default 0,0)")
       ->type_name(kOffsetSyntax);
   actions.emplace_back(from_png, [&] { command_from_png(v.input, v.output, parse_offset(v.offset)); });
 
   CLI::App* palette = support::add_command(app, "palette", "convert a palette: IN.png to OUT.MCC, or IN.MCC to OUT.png");
   add_file(palette, "IN", v.input, "an indexed PNG or a palette file");
-  add_file(palette, "OUT", v.output, "the palette file or the PNG of 16 by 16 colour squares to write");
+  add_file(palette, "OUT", v.output, "the palette file or the PNG of 16 by 16 colour squares to write (- for "
+           "standard output)");
   actions.emplace_back(palette, [&] { command_palette(v.input, v.output); });
 
   CLI::App* screen =
       support::add_command(app, "screen", "convert a screen: IN.SCR or IN.PCX to OUT.png, or IN.png to OUT.SCR");
   add_file(screen, "IN", v.input, "a raw screen file, a PCX picture or a 320 by 200 indexed PNG");
-  add_file(screen, "OUT", v.output, "the PNG or raw screen file to write");
+  add_file(screen, "OUT", v.output, "the PNG or raw screen file to write (- for standard output)");
   actions.emplace_back(screen, [&] { command_screen(v.input, v.output); });
 
   CLI::App* sheet = add_drawing_command(app, v, "sheet", "draw every frame of the frame files in DIR on one picture",
