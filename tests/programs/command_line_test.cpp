@@ -154,6 +154,57 @@ TEST_F(Programs, AFailureIsStatusOneWithItsOwnMessageAndNoUsageHint) {
   EXPECT_EQ(run.err, "mcstool: cannot read MISSING.MCS: there is no such file\n");
 }
 
+// A failure names the file and says why, in the same words whichever program and call it was.
+TEST_F(Programs, FailuresSayWhereAndWhyInOneStyle) {
+  fs::create_directory(dir_ / "folder");
+  std::ofstream(dir_ / "file") << "x";
+  struct Case {
+    std::string path;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {KORVATH_MCSTOOL, {"info", "nowhere/A.MCS"}, "mcstool: cannot read nowhere/A.MCS: there is no folder nowhere\n"},
+      {KORVATH_MCSTOOL, {"info", "folder"}, "mcstool: cannot read folder: it is a directory\n"},
+      {KORVATH_MCSTOOL, {"palette", "folder", "out.png"}, "mcstool: cannot read folder: it is a directory\n"},
+      {KORVATH_MCSTOOL, {"sheet", "gone", "out.png"}, "mcstool: cannot list gone: there is no such folder\n"},
+      {KORVATH_TXTPREVIEW, {"hi", "folder"}, "txtpreview: cannot write folder: it is a directory\n"},
+      {KORVATH_TXTPREVIEW, {"hi", "nowhere/hi.png"}, "txtpreview: cannot write nowhere/hi.png: there is no folder nowhere\n"},
+      {KORVATH_MAKE_SAMPLE_DATA, {"file/data"}, "make-sample-data: cannot make the folder file/data: a part of its path is "
+                                                "not a folder\n"},
+      {KORVATH_DEMO, {"--headless", "--dir", KORVATH_DATA, "--keys", "q", "--screenshot", "folder"},
+       "korvath-demo: cannot write folder: it is a directory\n"},
+  };
+  // Permissions hold for everyone but root: a folder that cannot be searched (its files cannot be
+  // reached), one that cannot be listed, a file that cannot be read.
+  if (::geteuid() != 0) {
+    fs::create_directory(dir_ / "unsearchable");
+    std::ofstream(dir_ / "unsearchable" / "A.MCS") << "x";
+    fs::create_directory(dir_ / "unlistable");
+    std::ofstream(dir_ / "unreadable.png") << "x";
+    fs::permissions(dir_ / "unreadable.png", fs::perms::none);
+    fs::permissions(dir_ / "unsearchable", fs::perms(0600));
+    fs::permissions(dir_ / "unlistable", fs::perms(0300));
+    cases.push_back({KORVATH_MCSTOOL, {"info", "unsearchable/A.MCS"},
+                     "mcstool: cannot read unsearchable/A.MCS: permission denied\n"});
+    cases.push_back({KORVATH_MCSTOOL, {"from-png", "unreadable.png", "B.MCS"},
+                     "mcstool: cannot read unreadable.png: permission denied\n"});
+    cases.push_back({KORVATH_MCSTOOL, {"sheet", "unlistable", "out.png"},
+                     "mcstool: cannot list unlistable: permission denied\n"});
+    cases.push_back({KORVATH_MAKE_SAMPLE_DATA, {"unsearchable/data"},
+                     "make-sample-data: cannot make the folder unsearchable/data: permission denied\n"});
+  }
+  for (const Case& c : cases) {
+    const ProgramRun run = run_program(c.path, c.args, dir_);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.err, c.message);
+  }
+  for (const char* folder : {"unsearchable", "unlistable"}) {
+    std::error_code ignored;
+    fs::permissions(dir_ / folder, fs::perms(0700), ignored);  // so that the folder can be cleaned up
+  }
+}
+
 TEST_F(Programs, CountsReadInCorrectEnglish) {
   const ProgramRun one = run_program(KORVATH_TXTPREVIEW, {"a\u2603b", "one.png"}, dir_);
   EXPECT_EQ(one.status, 0);

@@ -294,7 +294,7 @@ TEST_F(McsTool, OutputsThatCannotBeWrittenAreNamedInTheMessage) {
   r = run({"sheet", pal.string(), at("sheet.png").string()});
   EXPECT_NE(r.err.find(pal.string() + " is a file; sheet takes a folder of frame files"), std::string::npos) << r.err;
   r = run({"sheet", at("gone").string(), at("sheet.png").string()});
-  EXPECT_NE(r.err.find(at("gone").string() + ": no such folder"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot list " + at("gone").string() + ": there is no such folder"), std::string::npos) << r.err;
 }
 
 // A disk that takes no more (here a file size limit, which fails the write the same way) is reported

@@ -1,6 +1,9 @@
 // sheet: every frame of every frame file in a directory on one picture, each over the ground
 // colour and labelled with its file name, placed as the demo places its own frames.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <string>
 
@@ -166,11 +169,12 @@ void draw_label(Canvas& canvas, const std::string& text, int x, int y) {
 }  // namespace
 
 void command_sheet(const path& dir, const std::optional<path>& palette_file, int scale, const path& png) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(dir, error)) {
-    throw ToolError(std::filesystem::exists(dir, error) ? dir.string() + " is a file; sheet takes a folder of frame files"
-                                                        : dir.string() + ": no such folder");
+  struct stat status {};
+  if (::stat(dir.c_str(), &status) != 0) {
+    throw ToolError("cannot list " + dir.string() + ": " +
+                    (errno == ENOENT ? std::string("there is no such folder") : support::system_reason(errno)));
   }
+  if (!S_ISDIR(status.st_mode)) throw ToolError(dir.string() + " is a file; sheet takes a folder of frame files");
   const std::optional<path> palette_path = palette_file ? palette_file : find_palette(dir);
   if (!palette_path) throw ToolError(dir.string() + " holds no " + std::string(demo::kPaletteFile) + ": name a palette with --palette FILE.MCC");
   const std::vector<support::Rgb> colours = palette_to_rgb(read_palette_file(*palette_path));
