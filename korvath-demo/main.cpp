@@ -28,8 +28,10 @@ int check_window() {
 
 int run(demo::Options options) {
   if (options.check_window) return check_window();
-  // Every output is checked before the PC starts; the screenshot is written only at the end.
-  if (!options.screenshot.empty()) support::check_output(options.screenshot);
+  // Every output is checked before anything starts (the screenshot is written only at the end).
+  for (const std::string& output : {options.screenshot, options.run.record.string(), options.run.trace}) {
+    if (!output.empty()) support::check_output(output);
+  }
   for (const std::string& warning :
        demo::data_warnings(options.run.drive_c, demo::sample_data_location(KORVATH_SAMPLE_DATA))) {
     std::cerr << "korvath-demo: " << warning << "\n";
