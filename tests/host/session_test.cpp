@@ -11,6 +11,7 @@
 #include "korvath-demo/traced_demo.h"
 #include "host/key_script.h"
 #include "host/runner.h"
+#include "korvath-demo/data_check.h"
 #include "korvath-demo/options.h"
 #include "host/session_host.h"
 #include "host/trace_writer.h"
@@ -200,6 +201,21 @@ TEST(Trace, AWriteThatFailsIsReportedNotDropped) {
   } catch (const korvath::Error& e) {
     EXPECT_EQ(std::string(e.what()), "cannot write /dev/full: the disk is full");
   }
+}
+
+// Where no sample data set is to be found (an installed program whose build tree is gone), the warning
+// says how to make one.
+TEST(DataCheck, WithNoSampleDataTheWarningSaysHowToMakeIt) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korvath-no-data-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(demo::sample_data_location(dir / "not-built"), std::nullopt);
+  EXPECT_EQ(demo::sample_data_location(dir), dir);
+  const std::vector<std::string> warnings = demo::data_warnings(dir, std::nullopt);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "no ZELPAL.MCC or frame files in " + dir.string() +
+                             ": the demo will show a blank screen; make-sample-data DIR writes the sample data set "
+                             "into DIR");
 }
 
 TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
