@@ -11,7 +11,7 @@
 
 #include "file_bytes.h"
 #include "tests/scratch_folder_test.h"
-#include "tests/support/pcx_encoder.h"
+#include "tests/fixtures/pcx_encoder.h"
 
 namespace {
 
@@ -102,8 +102,9 @@ TEST_F(ScreenCommand, RefusesWhatTheLoadersCannotTake) {
   const std::pair<std::string, std::string> cases[] = {
       {"small.png", "small.png is 32 by 20 pixels; a screen file holds a picture of 320 by 200"},
       {"SHORT.SCR", "SHORT.SCR is neither a raw screen file (64768 bytes; it has 16768) nor a PCX picture"},
-      {"WIDE.PCX", "WIDE.PCX is a PCX picture of 640 by 200 pixels"},
-      {"GONE.SCR", "GONE.SCR: no such file"},
+      {"WIDE.PCX", "WIDE.PCX is a PCX picture of 640 by 200 pixels, 8 bits in 1 plane; the library loads only 320 "
+                   "by 200 pictures of 8 bits in one plane"},
+      {"GONE.SCR", "GONE.SCR: there is no such file"},
   };
   const std::vector<uint8_t> precious = {1, 2, 3};
   for (const auto& [input, message] : cases) {
