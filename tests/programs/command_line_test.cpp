@@ -1,6 +1,9 @@
 // Every program's command line as a user meets it: --help and --version on standard output with status
 // 0, and a bad option or value named on standard error with status 2, touching no file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include <cstdlib>
 #include <optional>
@@ -107,6 +110,30 @@ TEST_F(Programs, AFailureIsStatusOneWithItsOwnMessageAndNoUsageHint) {
   const ProgramRun run = run_program(KORVATH_MCSTOOL, {"info", "MISSING.MCS"}, dir_);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "mcstool: MISSING.MCS: no such file\n");
+}
+
+// A device, a pipe and a file of 3 GiB are each refused before they are read: one line, and no more
+// memory than a run on a small file takes.
+TEST_F(Programs, OddInputsAreRefusedBeforeTheyAreRead) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+  { std::ofstream(dir_ / "BIG.SCR"); }
+  fs::resize_file(dir_ / "BIG.SCR", uint64_t{3} << 30);
+  const ProgramRun small = run_program(KORVATH_MCSTOOL, {"info", KORVATH_DATA "/ZDSTAND.MCS"}, dir_);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"info", "/dev/zero"}, "mcstool: /dev/zero is a device, not a file\n"},
+      {{"screen", "pipe.png", "out.scr"}, "mcstool: pipe.png is a pipe, not a file\n"},
+      {{"screen", "BIG.SCR", "out.png"},
+       "mcstool: BIG.SCR is 3221225472 bytes; a raw screen file or PCX picture has at most 128897\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = run_program(KORVATH_MCSTOOL, c.args, dir_);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_LE(run.peak_kib, small.peak_kib + 8192) << c.message;
+  }
 }
 
 TEST_F(Programs, CountsReadInCorrectEnglish) {

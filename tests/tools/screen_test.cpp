@@ -11,6 +11,7 @@
 #include "tools/mcstool/mcstool.h"
 
 #include "file_bytes.h"
+#include "tests/png_sample.h"
 #include "tests/scratch_folder_test.h"
 
 namespace {
@@ -68,6 +69,23 @@ TEST_F(ScreenCommand, PngToRawScreenFileAndBack) {
 
   ASSERT_EQ(run({"screen", (dir_ / "OUT.SCR").string(), (dir_ / "back.png").string()}), 0) << err_;
   EXPECT_EQ(slurp(dir_ / "back.png"), slurp(png));
+}
+
+// An interlaced picture comes in seven passes; every pixel of it reaches the screen file.
+TEST_F(ScreenCommand, InterlacedPngToRawScreenFile) {
+  PngSample interlaced{PNG_COLOR_TYPE_PALETTE, 8, true, 320, 200};
+  const std::vector<uint8_t> px = picture();
+  interlaced.samples.assign(px.begin(), px.end());
+  interlaced.palette = colours();
+  write_sample_png(dir_ / "interlaced.png", interlaced);
+  ASSERT_EQ(run({"screen", (dir_ / "interlaced.png").string(), (dir_ / "OUT.SCR").string()}), 0) << err_;
+  const std::vector<uint8_t> raw = slurp(dir_ / "OUT.SCR");
+  ASSERT_EQ(raw.size(), 64768u);
+  int wrong = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) wrong += raw[768 + (x % 4) * 16000 + y * 80 + x / 4] != pattern(x, y);
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // A PCX picture as the library's loader reads it: header, runs, marker, 8-bit palette.

@@ -1,8 +1,6 @@
 // Input files of mcstool, checked as they are read.
 #include "tools/mcstool/files.h"
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -11,19 +9,23 @@
 
 namespace tools {
 
-std::vector<uint8_t> read_file(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) throw ToolError(path.string() + ": no such file");
-  if (std::filesystem::is_directory(path, error)) throw ToolError(path.string() + " is a directory, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError("cannot open " + path.string());
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError("cannot read " + path.string());
-  return bytes;
+std::vector<uint8_t> read_input(const std::filesystem::path& path, support::InputLimit limit) {
+  try {
+    return support::read_input_file(path, limit);
+  } catch (const support::InputError& e) {
+    throw ToolError(e.what());
+  }
 }
 
-lib::SpriteSetFile read_frame_file(const std::filesystem::path& path) {
-  const std::vector<uint8_t> bytes = read_file(path);
+bool is_png_input(const std::filesystem::path& path) {
+  try {
+    return support::is_png_file(path);
+  } catch (const support::InputError& e) {
+    throw ToolError(e.what());
+  }
+}
+
+lib::SpriteSetFile decode_frame_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   try {
     return lib::decode_sprite_file(bytes);
   } catch (const lib::FrameFileError& e) {
@@ -31,8 +33,12 @@ lib::SpriteSetFile read_frame_file(const std::filesystem::path& path) {
   }
 }
 
+lib::SpriteSetFile read_frame_file(const std::filesystem::path& path) {
+  return decode_frame_file(path, read_input(path, kFrameFileLimit));
+}
+
 Palette read_palette_file(const std::filesystem::path& path) {
-  const std::vector<uint8_t> bytes = read_file(path);
+  const std::vector<uint8_t> bytes = read_input(path, kPaletteFileLimit);
   if (bytes.size() != kPaletteBytes) {
     throw ToolError(path.string() + " is not a palette file: it has " + support::counted(bytes.size(), "byte") +
                     ", a palette file has " + std::to_string(kPaletteBytes));
@@ -49,7 +55,6 @@ Palette read_palette_file(const std::filesystem::path& path) {
 }
 
 support::PngImage read_png_file(const std::filesystem::path& path) {
-  read_file(path);  // the same message as every other input for a missing file
   try {
     return support::read_png(path);
   } catch (const support::PngError& e) {
