@@ -88,7 +88,7 @@ void put_block(Setup& s, FuzzedDataProvider& input) {
   const auto height = input.ConsumeIntegralInRange<int16_t>(-4, 250);
   const std::vector<uint8_t> before = fuzzing::copy_memory(s.prog, {0, 0}, kConventionalMemory);
   PlaneModel model{fuzzing::copy_planes(s.prog)};
-  // Pixel c of row r: plane (x AND 3) + c, carried into the address every fourth plane; rows 80 apart.
+  // Pixel c of row r: plane (x AND 3) + c, carried into the address every fourth plane; rows a line apart.
   if (width > 0 && height > 0) {
     const unsigned first_plane = static_cast<uint16_t>(x) & 3u;
     const uint32_t start = s.prog.scr.draw_offset + static_cast<uint16_t>(y) * pc::kLineBytes + static_cast<uint16_t>(x) / 4u;
