@@ -73,6 +73,7 @@ support::PngImage libpng_decode(const uint8_t* data, size_t size) {
   } guard{png, info};
   Source source{data, size};
   png_set_read_fn(png, &source, read_from_memory);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);  // none of them is pixels
   png_read_info(png, info);
   support::PngImage image;
   image.width = static_cast<int>(png_get_image_width(png, info));

@@ -160,6 +160,10 @@ PngImage decode_png(const std::filesystem::path& path, FILE* file) {
   } guard{png, info};
   png_init_io(png, file);
   png_set_sig_bytes(png, 8);
+  // libpng holds a text, a colour profile and most other extra chunks whole while it reads them, at
+  // whatever size their header claims; the reader uses none of them, so all are skipped unread, but the
+  // transparency that indexed pictures keep.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   check_size(path, png_get_image_width(png, info), png_get_image_height(png, info));
   PngImage image;

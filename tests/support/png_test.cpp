@@ -1,6 +1,10 @@
 // The PNG reader against pictures written straight through libpng: every colour type and bit depth,
 // plain and interlaced, with and without transparency, each pixel compared with what was written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <string>
 
@@ -122,6 +126,36 @@ TEST_F(PngReader, InterlacedScreenPicture) {
     for (int x = 0; x < s.width; ++x) s.samples.push_back(sample_at(x, y, 0, 8));
   }
   expect_read_as_written(s);
+}
+
+long peak_kib() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A text chunk of 150 MB before the pixels, as a sparse file: the reader skips it without holding it,
+// and reads the picture after it.
+TEST_F(PngReader, ExtraChunksAreSkippedNotHeld) {
+  const PngSample s = sample(PNG_COLOR_TYPE_GRAY, 8, false);
+  write_sample_png(dir_ / "plain.png", s);
+  std::ifstream in(dir_ / "plain.png", std::ios::binary);
+  const std::string plain{std::istreambuf_iterator<char>(in), {}};
+  const size_t idat = plain.find("IDAT") - 4;
+  constexpr uint32_t kTextBytes = 150u << 20;
+  const std::filesystem::path file = dir_ / "big-text.png";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << plain.substr(0, idat);
+    const char header[8] = {char(kTextBytes >> 24), char(kTextBytes >> 16 & 0xFF), 0, 0, 't', 'E', 'X', 't'};
+    out.write(header, sizeof header);
+  }
+  std::filesystem::resize_file(file, idat + 8 + kTextBytes + 4);  // the text, and a checksum, all zeros
+  std::ofstream(file, std::ios::binary | std::ios::app) << plain.substr(idat);
+  const long before = peak_kib();
+  const support::PngImage image = support::read_png(file);
+  EXPECT_LT(peak_kib() - before, 64 * 1024) << "KiB taken while reading";
+  EXPECT_EQ(image.pixels, expected_rgba(s));
 }
 
 }  // namespace
