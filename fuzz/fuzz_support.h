@@ -103,7 +103,8 @@ inline PlaneCopy copy_planes(lib::Program& prog) {
 // The PC memory below video memory, which no drawing routine may change.
 constexpr uint32_t kConventionalMemory = uint32_t{pc::kVideoSegment} << 4;
 
-constexpr int kScreenWidth = pc::Frame::kWidth, kScreenHeight = pc::Frame::kHeight;
+using pc::kScreenHeight;
+using pc::kScreenWidth;
 
 // One page as a plain picture, row by row: what an oracle's model draws on and compares.
 using Picture = std::vector<uint8_t>;
