@@ -21,7 +21,7 @@
 #include "services/pal.h"
 #include "services/screen_file.h"
 #include "helpers/frame_file.h"
-#include "tests/support/pcx_encoder.h"
+#include "tests/fixtures/pcx_encoder.h"
 #include "video/scr.h"
 
 namespace bench {

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+
+#include "support/output_file.h"
 
 namespace bench {
 
@@ -119,7 +122,7 @@ void Report::print_summary() const {
 }
 
 void Report::write_json(const std::string& path) const {
-  std::ofstream out(path);
+  std::ostringstream out;
   out << "{\"benchmarks\": [\n";
   for (size_t i = 0; i < results_.size(); ++i) {
     const Result& r = results_[i];
@@ -135,7 +138,8 @@ void Report::write_json(const std::string& path) const {
     out << ", \"holds\": " << (r.holds() ? "true" : "false") << "}" << (i + 1 < results_.size() ? "," : "") << "\n";
   }
   out << "]}\n";
-  if (!out) throw std::runtime_error("cannot write " + path);
+  const std::string text = out.str();
+  support::write_output(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace bench

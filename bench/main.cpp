@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
       bench::set_smoke_run(true);
     } else {
       std::cerr << "usage: korvath-bench [--json FILE] [--data DIR] [--demo PROGRAM] [--only GROUP] [--smoke]\n"
-                   "  GROUP: frames, drawing, window or tour\n";
+                   "  GROUP: frames, drawing, search, window or tour\n";
       return 2;
     }
   }
@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     // The tour's frames are measured against the ShowFrame floor.
     const double show_frame_floor = chosen("frames") || chosen("tour") ? bench::frame_path(report, paths) : 0;
     if (chosen("drawing")) bench::drawing(report);
+    if (chosen("search")) bench::file_search(report, paths);
     if (chosen("window")) bench::window_picture(report);
     if (chosen("tour")) bench::tour(report, paths, show_frame_floor);
     report.print_summary();

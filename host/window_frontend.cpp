@@ -20,6 +20,7 @@
 #include "platform/us_keyboard.h"
 #include "support/error.h"
 #include "support/png.h"
+#include "support/system_reason.h"
 
 namespace host {
 
@@ -125,7 +126,10 @@ std::filesystem::path claim_screenshot_name(const std::filesystem::path& directo
       std::fclose(file);
       return path;
     }
-    if (errno != EEXIST) throw korvath::Error("cannot create " + path.string() + ": " + std::strerror(errno));
+    if (errno == EEXIST) continue;
+    const std::string reason =
+        errno == ENOENT ? "there is no folder " + directory.string() : support::system_reason(errno);
+    throw korvath::Error("cannot write " + path.string() + ": " + reason);
   }
 }
 

@@ -11,7 +11,7 @@
 #include "support/png.h"
 #include "tests/host/gif_reader.h"
 #include "tests/services/drive_fixture.h"
-#include "tests/support/pcx_encoder.h"
+#include "tests/fixtures/pcx_encoder.h"
 
 namespace {
 

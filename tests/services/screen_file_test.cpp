@@ -13,7 +13,7 @@
 #include "support/error.h"
 #include "support/png.h"
 #include "tests/services/drive_fixture.h"
-#include "tests/support/pcx_encoder.h"
+#include "tests/fixtures/pcx_encoder.h"
 #include "runtime/vga_ports.h"
 #include "video/scr.h"
 

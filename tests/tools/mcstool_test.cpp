@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <csignal>
@@ -203,10 +204,42 @@ std::vector<Refusal> refusals() {
     }
     support::write_png_rgb(p, w, h, rgb);
   };
+  // A file of 3 GiB that takes no disk, beginning with `start`.
+  auto sparse = [](const fs::path& p, const std::vector<uint8_t>& start) {
+    spill(p, start);
+    fs::resize_file(p, uint64_t{3} << 30);
+    return p.string();
+  };
+  auto fifo = [](const fs::path& p) {
+    if (::mkfifo(p.c_str(), 0600) != 0) throw std::runtime_error("no pipe made at " + p.string());
+    return p.string();
+  };
+  const std::vector<uint8_t> png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   return {
+      {"a device as a frame file", [](McsTool&, const fs::path&) {
+         return std::vector<std::string>{"info", "/dev/zero"};
+       }, "cannot read /dev/zero: it is a device"},
+      {"a pipe as a palette file", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"palette", fifo(t.dir_ / "pipe.mcc"), out.string()};
+       }, "pipe.mcc: it is a pipe"},
+      {"a pipe as a picture", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"from-png", fifo(t.dir_ / "pipe.png"), out.string()};
+       }, "pipe.png: it is a pipe"},
+      {"a frame file of 3 GiB", [=](McsTool& t, const fs::path&) {
+         return std::vector<std::string>{"info", sparse(t.dir_ / "BIG.MCS", {})};
+       }, "BIG.MCS is 3221225472 bytes; a frame file has at most 65540"},
+      {"a palette file of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"palette", sparse(t.dir_ / "BIG.MCC", {}), out.string()};
+       }, "BIG.MCC is 3221225472 bytes; a palette file has at most 768"},
+      {"a screen file of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"screen", sparse(t.dir_ / "BIG.SCR", {}), out.string()};
+       }, "BIG.SCR is 3221225472 bytes; a raw screen file or PCX picture has at most 128897"},
+      {"a PNG of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"from-png", sparse(t.dir_ / "big.png", png_signature), out.string()};
+       }, "big.png is 3221225472 bytes; a PNG picture has at most 268435456"},
       {"missing input", [](McsTool& t, const fs::path& out) {
          return std::vector<std::string>{"from-png", (t.dir_ / "nowhere.png").string(), out.string()};
-       }, "nowhere.png: no such file"},
+       }, "nowhere.png: there is no such file"},
       {"not indexed", [=](McsTool& t, const fs::path& out) {
          rgb_png(t.dir_ / "rgb.png", 4, 4, 2);
          return std::vector<std::string>{"from-png", (t.dir_ / "rgb.png").string(), out.string()};
@@ -232,7 +265,7 @@ std::vector<Refusal> refusals() {
       {"short palette file", [](McsTool& t, const fs::path& out) {
          spill(t.dir_ / "SHORT.MCC", std::vector<uint8_t>(700, 1));
          return std::vector<std::string>{"palette", (t.dir_ / "SHORT.MCC").string(), out.string()};
-       }, "SHORT.MCC is not a palette file: it has 700 bytes, a palette file has 768"},
+       }, "SHORT.MCC is not a palette file: it has 700 bytes, not the 768 of a palette file"},
       {"a header claiming a huge picture", [](McsTool& t, const fs::path& out) {
          png_claiming(t.dir_ / "huge.png", 30000, 30000);
          return std::vector<std::string>{"from-png", (t.dir_ / "huge.png").string(), out.string()};
@@ -283,8 +316,7 @@ TEST_F(McsTool, OutputsThatCannotBeWrittenAreNamedInTheMessage) {
   fs::create_directories(at("isdir"));
   Outcome r = run({"palette", pal.string(), at("isdir").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(at("isdir").string() + " is a directory; the output needs a file name"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("cannot write " + at("isdir").string() + ": it is a directory"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::is_directory(at("isdir")));
 
   r = run({"palette", pal.string(), at("nowhere/out.png").string()});
@@ -294,7 +326,7 @@ TEST_F(McsTool, OutputsThatCannotBeWrittenAreNamedInTheMessage) {
   r = run({"sheet", pal.string(), at("sheet.png").string()});
   EXPECT_NE(r.err.find(pal.string() + " is a file; sheet takes a folder of frame files"), std::string::npos) << r.err;
   r = run({"sheet", at("gone").string(), at("sheet.png").string()});
-  EXPECT_NE(r.err.find(at("gone").string() + ": no such folder"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot list " + at("gone").string() + ": there is no such folder"), std::string::npos) << r.err;
 }
 
 // A disk that takes no more (here a file size limit, which fails the write the same way) is reported
@@ -316,7 +348,7 @@ TEST_F(McsTool, AWriteThatFailsNamesTheOutputAndKeepsTheOldOne) {
 
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot write " + at("swatch.png").string()), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find(".tmp-"), std::string::npos) << "the temporary name is not the user's: " << r.err;
+  EXPECT_EQ(r.err.find(".part"), std::string::npos) << "the temporary name is not the user's: " << r.err;
   EXPECT_EQ(slurp(at("swatch.png")), precious);
   EXPECT_EQ(listing(), before);
 }
@@ -325,22 +357,25 @@ TEST_F(McsTool, BadCommandLinesAreUsageErrorsNamingTheFault) {
   const struct {
     std::vector<std::string> args;
     std::string message;
+    std::string help;  // the --help the message points at
   } cases[] = {
-      {{}, "mcstool: no command given"},
-      {{"nonsense"}, "mcstool: no command 'nonsense'"},
-      {{"info"}, "mcstool: FILE.MCS is required"},
-      {{"from-png", "a.png", "--offset", "1", "B.MCS"}, "mcstool: --offset: takes X,Y, not '1'"},
-      {{"from-png", "a.png", "--offset=1,y", "B.MCS"}, "mcstool: --offset: the y offset must be a whole number"},
-      {{"to-png", "A.MCS", "--colour", "3", "b.png"}, "mcstool: unknown option --colour"},
-      {{"to-png", "A.MCS", "--frame=-1", "b.png"}, "mcstool: --frame: a whole number from 0 to 4095, not '-1'"},
-      {{"sheet", "D", "--scale"}, "mcstool: --scale needs a value"},
-      {{"help", "nonsense"}, "mcstool: help: no command 'nonsense'"},
+      {{}, "mcstool: no command given", "mcstool"},
+      {{"nonsense"}, "mcstool: no command 'nonsense'", "mcstool"},
+      {{"info"}, "mcstool: FILE.MCS is required", "mcstool info"},
+      {{"from-png", "a.png", "--offset", "1", "B.MCS"}, "mcstool: --offset: takes X,Y, not '1'", "mcstool from-png"},
+      {{"from-png", "a.png", "--offset=1,y", "B.MCS"}, "mcstool: --offset: the y offset must be a whole number",
+       "mcstool from-png"},
+      {{"to-png", "A.MCS", "--colour", "3", "b.png"}, "mcstool: unknown option --colour", "mcstool to-png"},
+      {{"to-png", "A.MCS", "--frame=-1", "b.png"}, "mcstool: --frame: a whole number from 0 to 4095, not '-1'",
+       "mcstool to-png"},
+      {{"sheet", "D", "--scale"}, "mcstool: --scale needs a value", "mcstool sheet"},
+      {{"help", "nonsense"}, "mcstool: no command 'nonsense'", "mcstool help"},
   };
   for (const auto& c : cases) {
     const Outcome r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("Try 'mcstool --help'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Try '" + c.help + " --help'"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(listing(), std::vector<std::string>{});

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "support/command_line.h"
+#include "support/output_file.h"
+#include "support/input_file.h"
 #include "text/generator/glyph_file.h"
 
 namespace {
@@ -63,12 +65,12 @@ const std::array<const char*, 27> kFinalNames = {"ㄱ", "ㄲ", "ㄳ", "ㄴ", "�
                                                  "ㄻ", "ㄼ", "ㄽ", "ㄾ", "ㄿ", "ㅀ", "ㅁ", "ㅂ", "ㅄ",
                                                  "ㅅ", "ㅆ", "ㅇ", "ㅈ", "ㅊ", "ㅋ", "ㅌ", "ㅍ", "ㅎ"};
 
+// A glyph file holds at most a few hundred glyphs of 16 rows; anything larger is not one.
+constexpr support::InputLimit kGlyphFileLimit{1u << 20, "a glyph file"};
+
 std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw GlyphFileError(path.string() + ": cannot be read");
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
+  const std::vector<uint8_t> bytes = support::read_input_file(path, kGlyphFileLimit);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::vector<Glyph> read_glyphs(const std::filesystem::path& path, const GlyphFileFormat& format) {
@@ -175,10 +177,8 @@ int run(const std::filesystem::path& dir, const std::filesystem::path& out_path)
   std::ostringstream source;
   write_source(source, latin, jamo, symbols);
   if (concatenate(jamo).size() != 12224) throw GlyphFileError("the jamo sets do not fill 12224 bytes");
-  std::ofstream out(out_path, std::ios::binary);
-  out << source.str();
-  out.close();  // the last bytes reach the disk here, and so does a full disk's error
-  if (!out) throw GlyphFileError(out_path.string() + ": cannot be written");
+  const std::string text = source.str();
+  support::write_output(out_path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   return 0;
 }
 

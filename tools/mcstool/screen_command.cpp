@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cctype>
 #include <string>
 
@@ -14,7 +15,8 @@
 #include "services/screen_file.h"
 #include "tools/mcstool/commands.h"
 #include "tools/mcstool/files.h"
-#include "tools/mcstool/output_file.h"
+#include "support/english.h"
+#include "support/system_reason.h"
 #include "video/scr.h"
 
 namespace tools {
@@ -22,15 +24,22 @@ namespace {
 
 constexpr size_t kRawScreenBytes = kPaletteBytes + 4 * lib::kPageBytes;
 constexpr size_t kPcxHeaderBytes = 128;
+// A PCX picture as the loader reads it: the header, at most two bytes for each of its 64,000 pixels
+// (a value of 0xC0 or more is written as a run of one), the marker and the palette.
+constexpr size_t kLargestPcxBytes = kPcxHeaderBytes + 2 * pc::kScreenPixels + 1 + kPaletteBytes;
+constexpr support::InputLimit kScreenFileLimit{kLargestPcxBytes, "a raw screen file or PCX picture"};
 constexpr const char* kDosName = "SCREEN.DAT";
 
 class ScratchDrive {
  public:
+  // A folder of an unpredictable name that mkdtemp makes for us alone, so nobody can have put a link there.
   ScratchDrive() {
-    static std::atomic<int> serial{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("mcstool-drive-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    std::filesystem::create_directories(dir_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "mcstool-drive-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      throw ToolError("cannot make a scratch folder in " + std::filesystem::temp_directory_path().string() + ": " +
+                      support::system_reason(errno));
+    }
+    dir_ = pattern;
   }
   ~ScratchDrive() {
     std::error_code ignored;
@@ -108,8 +117,8 @@ void check_pcx(const path& file, const std::vector<uint8_t>& bytes) {
   if (bytes[0] != 0x0A || bytes[2] != 1) throw ToolError(name + " is not a run-length PCX picture");
   if (bytes[3] != 8 || bytes[65] != 1 || width != pc::kScreenWidth || height != pc::kScreenHeight) {
     throw ToolError(name + " is a PCX picture of " + std::to_string(width) + " by " + std::to_string(height) +
-                    " pixels, " + std::to_string(bytes[3]) + " bits in " + std::to_string(bytes[65]) +
-                    " planes; the library loads only 320 by 200 pictures of 8 bits in one plane");
+                    " pixels, " + support::counted(bytes[3], "bit") + " in " + support::counted(bytes[65], "plane") +
+                    "; the library loads only 320 by 200 pictures of 8 bits in one plane");
   }
   if (bytes[bytes.size() - 769] != 0x0C) throw ToolError(name + " has no 256-colour palette at its end");
 }
@@ -133,7 +142,7 @@ ScreenKind screen_kind(const path& file, const std::vector<uint8_t>& bytes) {
 void screen_to_png(const path& input, const std::vector<uint8_t>& bytes, const path& png) {
   const ScreenKind kind = screen_kind(input, bytes);
   ScratchDrive drive;
-  write_file_atomically(drive.dir() / kDosName, bytes);
+  support::write_output(drive.dir() / kDosName, bytes);
   ScreenProgram program(drive.dir());
   if (kind == ScreenKind::Pcx) {
     lib::ScrLoadPcx(program.name());
@@ -142,8 +151,8 @@ void screen_to_png(const path& input, const std::vector<uint8_t>& bytes, const p
   }
   const std::vector<uint8_t> pixels = program.page();
   const std::vector<support::Rgb> colours = palette_to_rgb(program.palette());
-  replace_file_with(png, [&](const path& temporary) {
-    support::write_png_indexed(temporary, pc::kScreenWidth, pc::kScreenHeight, pixels, colours);
+  support::write_output_with(png, kOutputDash, [&](support::OutputFile& out) {
+    support::write_png_indexed(out, pc::kScreenWidth, pc::kScreenHeight, pixels, colours);
   });
 }
 
@@ -160,22 +169,21 @@ void png_to_screen(const path& png, const path& output) {
     program.set_palette(palette_from_rgb(image.palette));
     lib::ScrSaveFile(program.name());
   }
-  const std::vector<uint8_t> saved = read_file(drive.dir() / kDosName);
+  const std::vector<uint8_t> saved = read_input(drive.dir() / kDosName, kScreenFileLimit);
   if (saved.size() != kRawScreenBytes) {
     throw ToolError("the library saved " + std::to_string(saved.size()) + " bytes instead of " +
                     std::to_string(kRawScreenBytes));
   }
-  write_file_atomically(output, saved);
+  support::write_output(output, saved, kOutputDash);
 }
 
 }  // namespace
 
 void command_screen(const path& input, const path& output) {
-  const std::vector<uint8_t> bytes = read_file(input);
-  if (support::has_png_signature(bytes)) {
+  if (is_png_input(input)) {
     png_to_screen(input, output);
   } else {
-    screen_to_png(input, bytes, output);
+    screen_to_png(input, read_input(input, kScreenFileLimit), output);
   }
 }
 

@@ -67,7 +67,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
   support::CommandLine line("txtpreview", kSummary);
   CLI::App& app = line.app();
   app.add_option("TEXT", options.text, "the text to draw (after --, it may start with a dash)")->required();
-  app.add_option("OUT.png", options.out, "the picture to write")->required();
+  app.add_option("OUT.png", options.out, "the picture to write (- for standard output)")->required();
   support::add_whole_number(app, "--scale", options.scale, "pixel size, 1 to 16 (default 1)", 1, 16);
   app.add_option("--fg", fg, "text colour, 0 to 255 each (default 255,255,255)")->type_name("R,G,B")->check(colour_option());
   app.add_option("--bg", bg, "background colour (default 0,0,0)")->type_name("R,G,B")->check(colour_option());
@@ -181,8 +181,8 @@ void write_scaled(const Options& options, const Canvas& canvas) {
       std::copy(c.begin(), c.end(), rgb.begin() + (size_t(y) * size_t(w) + size_t(x)) * 3);
     }
   }
-  support::replace_file_with(options.out, [&](const std::filesystem::path& temporary) {
-    support::write_png_rgb(temporary, w, h, rgb);
+  support::write_output_with(options.out, support::Dash::kStandardOutput, [&](support::OutputFile& out) {
+    support::write_png_rgb(out, w, h, rgb);
   });
 }
 
