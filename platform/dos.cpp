@@ -191,11 +191,25 @@ void Dos::open(Registers& regs) {
   const auto directory = drive_.open_directory(slot->target.directory);
   if (!directory) return fail(regs, kPathNotFound);
   struct stat info {};
+  if (access == Access::kRead) {
+    // The file's first bytes come in with the open, and the program's first reads find them there.
+    std::unique_ptr<uint8_t[]> ahead = handles_.read_ahead_storage();
+    FirstRead first{{ahead.get(), HandleTable::kReadAheadBytes}, std::nullopt};
+    OpenedFile opened = drive_.open_named(*directory, slot->name, host_flags(access), info, &first);
+    if (opened.error) {
+      handles_.give_back(std::move(ahead));
+      return fail(regs, opened.error == ENOENT ? kFileNotFound : from_errno(opened.error));
+    }
+    handles_.install_read_ahead(slot->handle, OpenFile{Device::kFile, access, std::move(opened.fd)}, std::move(ahead),
+                                first.count);
+    regs.ax = slot->handle;
+    return;
+  }
   OpenedFile opened = drive_.open_named(*directory, slot->name, host_flags(access), info);
   if (opened.error == ENOENT) return fail(regs, kFileNotFound);
   if (opened.error) return fail(regs, from_errno(opened.error));  // a directory among them: access denied
   // A read-only file opens for reading only, whatever the host would let this process do.
-  if ((info.st_mode & S_IWUSR) == 0 && access != Access::kRead) return fail(regs, kAccessDenied);
+  if ((info.st_mode & S_IWUSR) == 0) return fail(regs, kAccessDenied);
   handles_.install(slot->handle, OpenFile{Device::kFile, access, std::move(opened.fd)});
   regs.ax = slot->handle;
 }

@@ -21,7 +21,7 @@ namespace {
 constexpr int kLinksFollowed = 8;
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // A file is opened without following a link, without waiting for a writer (a pipe) and without
-// becoming a controlling terminal; fstat then decides whether it is a file at all.
+// becoming a controlling terminal; its first read, or else fstat, then decides whether it is a file at all.
 constexpr int kFileFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 std::vector<std::string_view> split(std::string_view path, std::string_view separators) {
@@ -274,7 +274,7 @@ std::optional<DirEntry> DosDrive::find(const HostDirectory& directory, const Nam
 }
 
 OpenedFile DosDrive::open_host_name(const HostDirectory& directory, const std::string& host_name, int flags,
-                                    struct stat& info) const {
+                                    struct stat& info, FirstRead* first) const {
   flags = (flags & ~O_CREAT) | kFileFlags;
   int fd = ::openat(directory.fd, host_name.c_str(), flags);
   if (fd < 0 && errno == ELOOP) {
@@ -286,6 +286,18 @@ OpenedFile DosDrive::open_host_name(const HostDirectory& directory, const std::s
   // A link out of the drive, or a device or pipe that will not open as a file: nothing DOS can see.
   if (fd < 0) return {HostFd(), (errno == ELOOP || errno == ENXIO || errno == ENODEV) ? ENOENT : errno};
   HostFd opened(fd);
+  if (first) {
+    ssize_t got;
+    do {
+      got = ::pread(fd, first->into.data(), first->into.size(), 0);
+    } while (got < 0 && errno == EINTR);
+    if (got >= 0) {
+      first->count = static_cast<uint32_t>(got);
+      return {std::move(opened), 0};
+    }
+    if (errno == EISDIR) return {HostFd(), EISDIR};
+    // A pipe will not be read at an offset; whatever else refuses, the host says what it is.
+  }
   if (::fstat(fd, &info) != 0) return {HostFd(), errno};
   if (S_ISDIR(info.st_mode)) return {HostFd(), EISDIR};
   if (!S_ISREG(info.st_mode)) return {HostFd(), ENOENT};
@@ -294,21 +306,21 @@ OpenedFile DosDrive::open_host_name(const HostDirectory& directory, const std::s
 }
 
 OpenedFile DosDrive::open_file(const HostDirectory& directory, const DirEntry& entry, int flags,
-                               struct stat& info) const {
-  return open_host_name(directory, entry.host_name, flags, info);
+                               struct stat& info, FirstRead* first) const {
+  return open_host_name(directory, entry.host_name, flags, info, first);
 }
 
 // A directory counts before the scan: a listing keeps the exact spelling whatever its kind, so what
 // stands under it decides, and only an entry DOS cannot see there (a pipe, a link out) sends the open
 // on to the other spellings.
 OpenedFile DosDrive::open_named(const HostDirectory& directory, const NameTemplate& name, int flags,
-                                struct stat& info) const {
+                                struct stat& info, FirstRead* first) const {
   const std::string exact = template_text(name);
-  OpenedFile opened = open_host_name(directory, exact, flags, info);
+  OpenedFile opened = open_host_name(directory, exact, flags, info, first);
   if (opened.error != ENOENT) return opened;
   if (const auto entry = find(directory, name)) {
     if (entry->is_directory()) return {HostFd(), EISDIR};
-    return open_file(directory, *entry, flags, info);
+    return open_file(directory, *entry, flags, info, first);
   }
   return {HostFd(), ENOENT};
 }

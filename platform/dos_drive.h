@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,14 @@ struct OpenedFile {
   int error = 0;
 };
 
+// The bytes from a file's start that an open for reading reads at once, into `into`: the read itself
+// tells a file from a directory (which refuses to be read), so the open asks the host nothing else.
+// `count` is what the read gave; none when the read failed and the host was asked after all.
+struct FirstRead {
+  std::span<uint8_t> into;
+  std::optional<uint32_t> count;
+};
+
 // DOS keeps the time as hours << 11 | minutes << 5 | seconds / 2 and the date as
 // (year - 1980) << 9 | month << 5 | day, in local time; a time outside 1980 to 2107 is pinned to the nearer end.
 struct DosTime {
@@ -105,10 +114,14 @@ class DosDrive {
 
   // Opens a file entry that find gave (flags as for open(2), O_CREAT excluded): only a regular file
   // inside the drive opens, with what fstat says of it in info.
-  OpenedFile open_file(const HostDirectory& directory, const DirEntry& entry, int flags, struct stat& info) const;
+  // With `first`, the open reads the file's first bytes in place of asking what it is: info is then left
+  // as it was, and a device that reads as a file opens as one.
+  OpenedFile open_file(const HostDirectory& directory, const DirEntry& entry, int flags, struct stat& info,
+                       FirstRead* first = nullptr) const;
   // Opens the file that carries a DOS name, as find would pick it, with one open of the exact spelling
   // when the host has it; ENOENT when no file carries the name, EISDIR for a directory.
-  OpenedFile open_named(const HostDirectory& directory, const NameTemplate& name, int flags, struct stat& info) const;
+  OpenedFile open_named(const HostDirectory& directory, const NameTemplate& name, int flags, struct stat& info,
+                        FirstRead* first = nullptr) const;
   // Creates a new file under the DOS name; an entry of that name of any kind, even one DOS cannot see,
   // refuses it.
   OpenedFile create_file(const HostDirectory& directory, const NameTemplate& name) const;
@@ -135,7 +148,7 @@ class DosDrive {
   std::optional<HostDirectory> walk_real(std::vector<std::string> real, int& links_left) const;
   std::optional<DirEntry> describe(const HostDirectory& directory, const std::string& host_name) const;
   OpenedFile open_host_name(const HostDirectory& directory, const std::string& host_name, int flags,
-                            struct stat& info) const;
+                            struct stat& info, FirstRead* first) const;
   std::vector<std::string> host_names(const HostDirectory& directory) const;
   // One step of a walk: ".", "..", or a subdirectory; false when it fails.
   bool step(DosDirectory& directory, std::string_view component) const;

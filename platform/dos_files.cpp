@@ -61,6 +61,20 @@ OpenFile* HandleTable::get(uint16_t handle) {
   return &*slots_[handle];
 }
 
+std::unique_ptr<uint8_t[]> HandleTable::read_ahead_storage() {
+  return spare_storage_ ? std::move(spare_storage_) : std::unique_ptr<uint8_t[]>(new uint8_t[kReadAheadBytes]);
+}
+
+void HandleTable::install_read_ahead(uint16_t handle, OpenFile file, std::unique_ptr<uint8_t[]> storage,
+                                     std::optional<uint32_t> count) {
+  if (count) {
+    file.ahead = {std::move(storage), *count, 0, generation_};
+  } else {
+    give_back(std::move(storage));
+  }
+  install(handle, std::move(file));
+}
+
 bool HandleTable::close(uint16_t handle) {
   OpenFile* file = get(handle);
   if (!file) return false;
@@ -92,16 +106,15 @@ bool HandleTable::holds(const OpenFile& file, size_t count) const {
 Transfer HandleTable::read(OpenFile& file, std::span<uint8_t> out) {
   if (!file.can_read()) return {0, dos_error::kAccessDenied};
   if (file.device != Device::kFile || out.empty()) return {};
-  if (out.size() > kReadAheadBytes / 2) {
+  const bool held = holds(file, out.size());
+  if (!held && out.size() > kReadAheadBytes / 2) {
     const Transfer done = read_host(file, file.position, out);
     file.position += done.count;
     return done;
   }
-  if (!holds(file, out.size())) {
+  if (!held) {
     ReadAhead& ahead = file.ahead;
-    if (!ahead.storage) {
-      ahead.storage = spare_storage_ ? std::move(spare_storage_) : std::unique_ptr<uint8_t[]>(new uint8_t[kReadAheadBytes]);
-    }
+    if (!ahead.storage) ahead.storage = read_ahead_storage();
     const Transfer filled = read_host(file, file.position, {ahead.storage.get(), kReadAheadBytes});
     ahead.generation = filled.error ? 0 : generation_;
     ahead.size = filled.count;

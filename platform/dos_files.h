@@ -72,6 +72,14 @@ class HandleTable {
 
   std::optional<uint16_t> free_handle() const;
   void install(uint16_t handle, OpenFile file) { slots_[handle] = std::move(file); }
+  // Storage of kReadAheadBytes for a file about to be opened: what the last file closed had, or new.
+  std::unique_ptr<uint8_t[]> read_ahead_storage();
+  // Takes storage back unused, for the next file.
+  void give_back(std::unique_ptr<uint8_t[]> storage) { spare_storage_ = std::move(storage); }
+  // Installs a file whose first `count` bytes the open read into `storage` (all of it, when count is
+  // less than kReadAheadBytes); none read: the storage waits for the next file.
+  void install_read_ahead(uint16_t handle, OpenFile file, std::unique_ptr<uint8_t[]> storage,
+                          std::optional<uint32_t> count);
   OpenFile* get(uint16_t handle);
   bool close(uint16_t handle);
 

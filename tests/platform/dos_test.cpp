@@ -244,6 +244,36 @@ TEST_F(DosTest, OpenModesGrantTheirAccessOnly) {
   }
 }
 
+// An open for reading brings the file's first bytes in with it; what the program then reads, in small
+// pieces and large, past those bytes and up to the end, is the file's.
+TEST_F(DosTest, ReadsAfterAnOpenGiveTheFileAtEverySize) {
+  for (const size_t size : {size_t{0}, size_t{768}, size_t{12000}, size_t{16384}, size_t{40000}}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    write_host(root / "FRAME.MCS", bytes);
+    const uint16_t h = open("FRAME.MCS", 0).ax;
+    std::string got;
+    for (const uint16_t piece : {2, 4, 10000, 30000, 100}) got += read(h, piece);
+    EXPECT_EQ(got, bytes);
+    close(h);
+  }
+}
+
+// A folder and a pipe carry names but are no files: the folder refuses (access denied) and the pipe is
+// not there, in every access mode and whatever case the name is written in, and no open waits on it.
+TEST_F(DosTest, NamesOfFoldersAndPipesOpenNoFile) {
+  fs::create_directory(root / "FOLDER.MCS");
+  ASSERT_EQ(::mkfifo((root / "PIPE.MCS").c_str(), 0600), 0);
+  for (const uint8_t mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(open("FOLDER.MCS", mode).ax, 5);
+    EXPECT_EQ(open("folder.mcs", mode).ax, 5);
+    EXPECT_EQ(open("PIPE.MCS", mode).ax, 2);
+    EXPECT_EQ(open("pipe.mcs", mode).ax, 2);
+  }
+}
+
 TEST_F(DosTest, InvalidAccessCodeIsRefusedAndTouchesNothing) {
   write_host(root / "KEEP.TXT", "kept");
   for (uint8_t mode : {3, 4, 7, 0x43}) {
