@@ -35,7 +35,7 @@ uint8_t Vga::cpu_read(uint16_t offset) {
 void Vga::cpu_write(uint16_t offset, uint8_t value) {
   const Target t = write_target(offset);
   if (t.planes == 0) return;
-  stamps_[t.address / kBlockBytes] = next_stamp_++;
+  stamps_[row_of(t.address)] = next_stamp_++;
   const bool from_latches = graphics_.write_mode() == WriteMode::kLatches;
   for (unsigned p = 0; p < 4; ++p) {
     if (t.planes & (1u << p)) planes_[p][t.address] = from_latches ? latches_[p] : value;
@@ -145,9 +145,7 @@ void Vga::clear_planes() {
 
 void Vga::stored(uint32_t address, uint32_t count) {
   if (count == 0) return;
-  for (uint32_t block = address / kBlockBytes; block <= (address + count - 1) / kBlockBytes; ++block) {
-    stamps_[block] = next_stamp_++;
-  }
+  for (uint32_t row = row_of(address); row <= row_of(address + count - 1); ++row) stamps_[row] = next_stamp_++;
 }
 
 void Vga::stored_wrapping(uint16_t address, uint32_t count) {
@@ -157,34 +155,26 @@ void Vga::stored_wrapping(uint16_t address, uint32_t count) {
 }
 
 template <typename Held, typename After, typename Store>
-void Vga::store_blocks(uint32_t first, uint32_t end, Held held, After after, Store store) {
+void Vga::store_by_rows(uint32_t first, uint32_t end, Held held, After after, Store store) {
   if (first >= end) return;
   const bool tracked = tracked_;
-  const uint32_t end_block = (end + kBlockBytes - 1) / kBlockBytes;
-  const auto kept = [&](uint32_t block) { return stamps_[block] == held(block); };
-  // Four blocks a test: in a page copy most blocks are kept, one after the other.
-  const auto four_kept = [&](uint32_t block) {
-    return ((stamps_[block] ^ held(block)) | (stamps_[block + 1] ^ held(block + 1)) |
-            (stamps_[block + 2] ^ held(block + 2)) | (stamps_[block + 3] ^ held(block + 3))) == 0;
-  };
-  const auto whole = [&](uint32_t block) { return block * kBlockBytes >= first && (block + 1) * kBlockBytes <= end; };
-  for (uint32_t block = first / kBlockBytes; block < end_block;) {
-    if (tracked) {
-      while (block + 4 <= end_block && four_kept(block)) block += 4;
-      while (block < end_block && kept(block)) ++block;
-    }
-    const uint32_t run = block;
-    for (; block < end_block && !(tracked && kept(block)); ++block) stamps_[block] = after(block, whole(block));
-    if (block == run) continue;
-    const uint32_t from = std::max(first, run * kBlockBytes);
-    store(from, std::min(end, block * kBlockBytes) - from);
+  const uint32_t end_row = row_of(end - 1) + 1;
+  const auto kept = [&](uint32_t row) { return tracked && stamps_[row] == held(row); };
+  const auto whole = [&](uint32_t row) { return row_start(row) >= first && row_end(row) <= end; };
+  for (uint32_t row = row_of(first); row < end_row;) {
+    while (row < end_row && kept(row)) ++row;
+    const uint32_t run = row;
+    for (; row < end_row && !kept(row); ++row) stamps_[row] = after(row, whole(row));
+    if (row == run) continue;
+    const uint32_t from = std::max(first, row_start(run));
+    store(from, std::min(end, row_end(row - 1)) - from);
   }
 }
 
 void Vga::fill_planes(uint16_t offset, uint32_t count, uint8_t value) {
   const uint8_t planes = sequencer_.write_planes();
   if (planes == 0) return;
-  store_blocks(
+  store_by_rows(
       offset, offset + count, [value](uint32_t) { return uniform(value); },
       [&](uint32_t, bool whole) { return whole && planes == 0x0F ? uniform(value) : next_stamp_++; },
       [&](uint32_t from, uint32_t bytes) {
@@ -194,21 +184,22 @@ void Vga::fill_planes(uint16_t offset, uint32_t count, uint8_t value) {
       });
 }
 
-// Blocks at one distance from each other stand for each other whole; at any other distance a copied
-// block's bytes come from two source blocks, and its stamp is new. A copy to an earlier, overlapping
-// place reads each source block before any store reaches it, as the move from the front does.
+// Rows a whole number of 16 KiB apart stand for each other whole; at any other distance a copied row's
+// bytes come from two source rows, and its stamp is new. A copy to an earlier, overlapping place reads
+// each source row before any store reaches it, as the move from the front does.
 void Vga::copy_latched(uint16_t source, uint16_t destination, uint32_t count) {
   const uint8_t planes = sequencer_.write_planes();
   if (planes == 0) return;
-  const bool matched = (destination - source) % kBlockBytes == 0;
-  const uint32_t back = destination / kBlockBytes - source / kBlockBytes;  // blocks from source to destination, mod 2^32
-  const auto source_block = [back](uint32_t block) { return block - back; };
-  store_blocks(
+  const bool matched = (destination - source) % kQuarter == 0;
+  // Rows from source to destination, mod 2^32.
+  const uint32_t back = (destination / kQuarter - source / kQuarter) * kRowsPerQuarter;
+  const auto source_row = [back](uint32_t row) { return row - back; };
+  store_by_rows(
       destination, destination + count,
-      // Blocks at another distance never count as holding what the copy brings.
-      [&](uint32_t block) { return matched ? stamps_[source_block(block)] : ~stamps_[block]; },
-      [&](uint32_t block, bool whole) {
-        return matched && whole && planes == 0x0F ? stamps_[source_block(block)] : next_stamp_++;
+      // Rows at another distance never count as holding what the copy brings.
+      [&](uint32_t row) { return matched ? stamps_[source_row(row)] : ~stamps_[row]; },
+      [&](uint32_t row, bool whole) {
+        return matched && whole && planes == 0x0F ? stamps_[source_row(row)] : next_stamp_++;
       },
       [&](uint32_t from, uint32_t bytes) {
         const uint32_t from_source = from - destination + source;

@@ -1,10 +1,12 @@
 // The VGA adapter: four 64 KiB planes behind the 64 KiB CPU window, the latches, and the register groups.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 
 #include "platform/vga_dac.h"
+#include "platform/vga_mode.h"
 #include "platform/vga_registers.h"
 
 namespace pc {
@@ -94,33 +96,45 @@ class Vga {
   bool bulk_write_run(uint16_t offset, uint32_t count) const;
   void load_latches(uint16_t address);
 
-  // Video memory is also kept as blocks of kBlockBytes addresses of all four planes, each with a stamp:
-  // two blocks with the same stamp hold the same bytes, and a block stamped uniform(v) holds v in every
-  // byte. A store makes a new stamp, a copy of a whole block hands on its stamp, a fill of a whole block
-  // of all four planes stamps it uniform. So a copy whose ends have one stamp, and a fill of a block that
-  // already holds its value, have nothing to store: the bytes there are the ones they would store.
+  // Video memory is also kept as rows, each with a stamp: the kRowBytes addresses of one line of the
+  // unchained mode's layout, counted from each 16 KiB boundary (where its pages begin; the last row
+  // before a boundary is shorter), on all four planes. Two rows with the same stamp hold the same bytes,
+  // and a row stamped uniform(v) holds v in every byte. A store gives a row a new stamp, a copy of a whole
+  // row onto the same place of another 16 KiB hands on its stamp, a fill of a whole row of all four planes
+  // stamps it uniform. So a copy whose ends have one stamp, and a fill of a row that already holds its
+  // value, have nothing to store: the bytes there are the ones they would store.
   using Stamp = uint64_t;
-  static constexpr uint32_t kBlockBytes = 32, kBlocks = kPlaneSize / kBlockBytes;
+  static constexpr uint32_t kQuarter = kPlaneSize / 4, kRowBytes = kLineBytes;
+  static constexpr uint32_t kRowsPerQuarter = (kQuarter + kRowBytes - 1) / kRowBytes, kRows = 4 * kRowsPerQuarter;
   static constexpr Stamp kUniform = Stamp{1} << 63;  // above every stamp the counter will reach
   static constexpr Stamp uniform(uint8_t value) { return kUniform | value; }
-  // The blocks that the bytes [address, address + count) of a plane lie in take new stamps.
+  static constexpr uint32_t row_of(uint32_t address) {
+    return address / kQuarter * kRowsPerQuarter + address % kQuarter / kRowBytes;
+  }
+  static constexpr uint32_t row_start(uint32_t row) {
+    return row / kRowsPerQuarter * kQuarter + row % kRowsPerQuarter * kRowBytes;
+  }
+  static constexpr uint32_t row_end(uint32_t row) {
+    return std::min(row_start(row) + kRowBytes, (row / kRowsPerQuarter + 1) * kQuarter);
+  }
+  // The rows that the bytes [address, address + count) of a plane lie in take new stamps.
   void stored(uint32_t address, uint32_t count);
   // The same for the bytes that a row of plane stores reaches, wrapping at the end of the planes.
   void stored_wrapping(uint16_t address, uint32_t count);
-  // The addresses from `first` to `end` of one plane, block by block: a block whose stamp is
-  // `held(block)` already holds what the store would leave there and is kept; `after(block, whole)`
-  // gives the stamp of a block once stored; `store(from, count)` stores each run between the kept.
+  // The addresses from `first` to `end` of one plane, row by row: a row whose stamp is `held(row)`
+  // already holds what the store would leave there and is kept; `after(row, whole)` gives the stamp of
+  // a row once stored; `store(from, count)` stores each run of addresses between the rows kept.
   template <typename Held, typename After, typename Store>
-  void store_blocks(uint32_t first, uint32_t end, Held held, After after, Store store);
+  void store_by_rows(uint32_t first, uint32_t end, Held held, After after, Store store);
   void fill_planes(uint16_t offset, uint32_t count, uint8_t value);
   void copy_latched(uint16_t source, uint16_t destination, uint32_t count);
 
   std::array<Plane, 4> planes_{};
-  std::array<Stamp, kBlocks> stamps_ = uniform_stamps(0);
+  std::array<Stamp, kRows> stamps_ = uniform_stamps(0);
   Stamp next_stamp_ = 1;
   bool tracked_ = true;  // false once a plane was handed out for writing
-  static std::array<Stamp, kBlocks> uniform_stamps(uint8_t value) {
-    std::array<Stamp, kBlocks> stamps;
+  static std::array<Stamp, kRows> uniform_stamps(uint8_t value) {
+    std::array<Stamp, kRows> stamps;
     stamps.fill(uniform(value));
     return stamps;
   }
