@@ -92,9 +92,10 @@ inline void store_block(uint8_t* const lanes[4], uint32_t at, const uint8_t* pix
 // what lies there is never stored). Returns how many it drew: fewer than width only when the last
 // block's sixteen bytes a plane would pass the end of a plane.
 template <bool kSkips>
-uint32_t store_blocks(const RowTarget& target, const uint8_t* pixels, uint32_t width, uint32_t done) {
+uint32_t store_blocks(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
   uint8_t* lanes[4];
   for (uint32_t lane = 0; lane < 4; ++lane) lanes[lane] = target.lane_start(lane);
+  uint32_t done = 0;
   for (; done + 64 <= width; done += 64) store_block<kSkips, false>(lanes, done / 4, pixels + done, 64, target.skip);
   if (done == width) return done;
   for (uint32_t lane = 0; lane < 4; ++lane) {
@@ -110,19 +111,6 @@ uint32_t store_blocks(const RowTarget& target, const uint8_t* pixels, uint32_t w
 // bytes by lane, the unpacks gather each lane's bytes of the block, and a permute puts them in order.
 #define KORVATH_AVX2 __attribute__((target("avx2")))
 
-template <bool kSkips, bool kShort>
-KORVATH_AVX2 inline __m256i merged_avx2(__m256i bytes, __m256i old, int count, uint8_t skip) {
-  if (!kSkips && !kShort) return bytes;
-  __m256i keep_old = _mm256_setzero_si256();
-  if (kShort) {
-    const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    keep_old = _mm256_cmpgt_epi8(index, _mm256_set1_epi8(static_cast<char>(count - 1)));
-  }
-  if (kSkips) keep_old = _mm256_or_si256(keep_old, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(skip))));
-  return _mm256_blendv_epi8(bytes, old, keep_old);
-}
-
 // Thirty-two pixels with the bytes of each sixteen grouped by lane: four of lane 0, four of lane 1 ...
 KORVATH_AVX2 inline __m256i grouped_by_lane(const uint8_t* pixels) {
   const __m256i by_lane = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
@@ -135,9 +123,11 @@ KORVATH_AVX2 inline __m256i in_order(__m256i dwords) {
   return _mm256_permutevar8x32_epi32(dwords, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
 }
 
+// One block of 128 pixels, or the row's last, shorter one: `past_end` marks each lane's bytes beyond the
+// row, which keep what was there, as transparent pixels do.
 template <bool kSkips, bool kShort>
-KORVATH_AVX2 inline void store_block_avx2(uint8_t* const lanes[4], uint32_t at, const uint8_t* pixels, uint32_t count,
-                                          uint8_t skip) {
+KORVATH_AVX2 inline void store_block_avx2(uint8_t* const lanes[4], uint32_t at, const uint8_t* pixels,
+                                          const __m256i past_end[4], __m256i skip) {
   // Each 128-bit half holds four bytes of each lane, of sixteen pixels: halves h0 to h7 in pixel order.
   const __m256i s0 = grouped_by_lane(pixels), s1 = grouped_by_lane(pixels + 32), s2 = grouped_by_lane(pixels + 64),
                 s3 = grouped_by_lane(pixels + 96);
@@ -146,33 +136,56 @@ KORVATH_AVX2 inline void store_block_avx2(uint8_t* const lanes[4], uint32_t at, 
   const __m256i lane_bytes[4] = {in_order(_mm256_unpacklo_epi64(low01, low23)), in_order(_mm256_unpackhi_epi64(low01, low23)),
                                  in_order(_mm256_unpacklo_epi64(high01, high23)),
                                  in_order(_mm256_unpackhi_epi64(high01, high23))};
+  // Every load before any store: the planes lie 64 KiB apart, and a store to one would hold up a load
+  // from the next at the same address.
   __m256i* to[4];
   __m256i old[4];
   for (int lane = 0; lane < 4; ++lane) {
     to[lane] = reinterpret_cast<__m256i*>(lanes[lane] + at);
     old[lane] = kShort || kSkips ? _mm256_loadu_si256(to[lane]) : _mm256_setzero_si256();
   }
-  for (uint32_t lane = 0; lane < 4; ++lane) {
-    const int in_lane = count > lane ? static_cast<int>((count - lane + 3) / 4) : 0;
-    _mm256_storeu_si256(to[lane], merged_avx2<kSkips, kShort>(lane_bytes[lane], old[lane], in_lane, skip));
+  for (int lane = 0; lane < 4; ++lane) {
+    __m256i keep_old = kShort ? past_end[lane] : _mm256_setzero_si256();
+    if (kSkips) keep_old = _mm256_or_si256(keep_old, _mm256_cmpeq_epi8(lane_bytes[lane], skip));
+    const __m256i stored = kShort || kSkips ? _mm256_blendv_epi8(lane_bytes[lane], old[lane], keep_old) : lane_bytes[lane];
+    _mm256_storeu_si256(to[lane], stored);
   }
 }
 
-// Returns how many pixels it stored; the rest go sixteen a plane at a time.
 template <bool kSkips>
-KORVATH_AVX2 uint32_t store_blocks_avx2(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
-  uint8_t* lanes[4];
-  for (uint32_t lane = 0; lane < 4; ++lane) lanes[lane] = target.lane_start(lane);
-  uint32_t done = 0;
-  for (; done + 128 <= width; done += 128) {
-    store_block_avx2<kSkips, false>(lanes, done / 4, pixels + done, 128, target.skip);
-  }
-  if (done == width) return done;
+void store_row(const RowTarget& target, const uint8_t* pixels, uint32_t width);
+
+// Every row, 128 pixels a block: the lanes' places and the short block's masks are worked out once. A
+// row whose stores would wrap, or whose short block would pass the end of a plane, goes the general way.
+template <bool kSkips>
+KORVATH_AVX2 void store_rows_avx2(std::array<Vga::Plane, 4>& planes, const PlaneRows& rows, const uint8_t* pixels,
+                                  uint32_t pixel_stride, uint8_t skip_colour) {
+  const uint32_t width = rows.width, full = width / 128 * 128, rest = width - full;
+  const uint32_t reach = (rows.first_plane + width + 3u) / 4u;
+  const uint32_t short_reach = (rows.first_plane + 3u) / 4u + full / 4 + 32;
+  uint8_t* lane_base[4];
+  __m256i past_end[4];
+  const __m256i index = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                         22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
   for (uint32_t lane = 0; lane < 4; ++lane) {
-    if (target.lane_offset(lane) + done / 4 + 32 > Vga::kPlaneSize) return done;
+    lane_base[lane] = planes[(rows.first_plane + lane) & 3u].data() + ((rows.first_plane + lane) >> 2);
+    const int in_lane = rest > lane ? static_cast<int>((rest - lane + 3) / 4) : 0;
+    past_end[lane] = _mm256_cmpgt_epi8(index, _mm256_set1_epi8(static_cast<char>(in_lane - 1)));
   }
-  store_block_avx2<kSkips, true>(lanes, done / 4, pixels + done, width - done, target.skip);
-  return width;
+  const __m256i skip = _mm256_set1_epi8(static_cast<char>(skip_colour));
+  uint16_t address = rows.address;
+  for (uint32_t r = 0; r < rows.height; ++r, pixels += pixel_stride) {
+    if (address + reach > Vga::kPlaneSize || (rest > 0 && address + short_reach > Vga::kPlaneSize)) {
+      store_row<kSkips>({planes, rows.first_plane, address, skip_colour}, pixels, width);
+    } else {
+      uint8_t* const lanes[4] = {lane_base[0] + address, lane_base[1] + address, lane_base[2] + address,
+                                 lane_base[3] + address};
+      uint32_t done = 0;
+      for (; done < full; done += 128) store_block_avx2<kSkips, false>(lanes, done / 4, pixels + done, past_end, skip);
+      if (rest > 0) store_block_avx2<kSkips, true>(lanes, done / 4, pixels + done, past_end, skip);
+    }
+    address = static_cast<uint16_t>(address + rows.line_stride);
+  }
 }
 
 bool has_avx2() {
@@ -193,7 +206,7 @@ void store_tail(const RowTarget& target, const uint8_t* pixels, uint32_t from, u
 // The row's pixels in drawing order, stored into the planes; a row that runs past the end of a plane
 // wraps there as the address does.
 template <bool kSkips>
-void store_row(const RowTarget& target, const uint8_t* pixels, uint32_t width, bool avx2) {
+void store_row(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
   if (target.address + (target.first_plane + width + 3u) / 4u > Vga::kPlaneSize) {
     for (uint32_t i = 0; i < width; ++i) {
       const uint32_t place = target.first_plane + i;
@@ -202,13 +215,8 @@ void store_row(const RowTarget& target, const uint8_t* pixels, uint32_t width, b
     return;
   }
   uint32_t done = 0;
-#ifdef KORVATH_AVX2_ROWS
-  if (avx2) done = store_blocks_avx2<kSkips>(target, pixels, width);
-#else
-  (void)avx2;
-#endif
 #ifdef __SSE2__
-  done = store_blocks<kSkips>(target, pixels, width, done);
+  done = store_blocks<kSkips>(target, pixels, width);
 #endif
   store_tail<kSkips>(target, pixels, done, width);
 }
@@ -217,13 +225,11 @@ template <bool kSkips>
 void store_rows(std::array<Vga::Plane, 4>& planes, const PlaneRows& rows, const uint8_t* pixels, uint32_t pixel_stride,
                 uint8_t skip) {
 #ifdef KORVATH_AVX2_ROWS
-  const bool avx2 = has_avx2();
-#else
-  const bool avx2 = false;
+  if (has_avx2()) return store_rows_avx2<kSkips>(planes, rows, pixels, pixel_stride, skip);
 #endif
   uint16_t address = rows.address;
   for (uint32_t r = 0; r < rows.height; ++r, pixels += pixel_stride) {
-    store_row<kSkips>({planes, rows.first_plane, address, skip}, pixels, rows.width, avx2);
+    store_row<kSkips>({planes, rows.first_plane, address, skip}, pixels, rows.width);
     address = static_cast<uint16_t>(address + rows.line_stride);
   }
 }
