@@ -59,6 +59,11 @@ class Vga {
   // is left to the caller.
   void store_plane_rows(const PlaneRows& rows, const uint8_t* pixels, uint32_t pixel_stride, PlaneStore rule,
                         uint8_t skip = 0);
+  // The widest store to a plane that the row door makes: 32 bytes where the processor has AVX2, 16 with
+  // SSE2, else 1. A program may allow less (the tests do, so that the narrower ways stay checked on a
+  // host that would never take them); every width leaves the same bytes.
+  static uint32_t widest_row_store();
+  static void allow_row_stores_up_to(uint32_t bytes);
 
   // Ports 0x3C4 to 0x3D5 (Input Status 1 belongs to the display timeline).
   void write_port(uint16_t port, uint8_t value);

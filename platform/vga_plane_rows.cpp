@@ -1,6 +1,7 @@
 // The bulk door for rows of pixels in the unchained mode: plane stores with exactly the effect of the CPU
 // writes that step the Map Mask one plane a pixel, as wide as the host allows: thirty-two bytes to a plane
 // at a time where the processor has AVX2 (asked at run time), sixteen where SSE2 is there.
+#include <algorithm>
 #include <array>
 
 #ifdef __SSE2__
@@ -188,11 +189,20 @@ KORVATH_AVX2 void store_rows_avx2(std::array<Vga::Plane, 4>& planes, const Plane
   }
 }
 
-bool has_avx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
+
+uint32_t widest_store() {
+#ifdef KORVATH_AVX2_ROWS
+  static const uint32_t host = __builtin_cpu_supports("avx2") ? 32 : 16;
+#elif defined(__SSE2__)
+  static const uint32_t host = 16;
+#else
+  static const uint32_t host = 1;
+#endif
+  return host;
+}
+
+uint32_t widest_allowed = 32;
 
 // Pixels from `from` on, a lane at a time.
 template <bool kSkips>
@@ -216,7 +226,7 @@ void store_row(const RowTarget& target, const uint8_t* pixels, uint32_t width) {
   }
   uint32_t done = 0;
 #ifdef __SSE2__
-  done = store_blocks<kSkips>(target, pixels, width);
+  if (widest_allowed >= 16) done = store_blocks<kSkips>(target, pixels, width);
 #endif
   store_tail<kSkips>(target, pixels, done, width);
 }
@@ -225,7 +235,7 @@ template <bool kSkips>
 void store_rows(std::array<Vga::Plane, 4>& planes, const PlaneRows& rows, const uint8_t* pixels, uint32_t pixel_stride,
                 uint8_t skip) {
 #ifdef KORVATH_AVX2_ROWS
-  if (has_avx2()) return store_rows_avx2<kSkips>(planes, rows, pixels, pixel_stride, skip);
+  if (std::min(widest_store(), widest_allowed) >= 32) return store_rows_avx2<kSkips>(planes, rows, pixels, pixel_stride, skip);
 #endif
   uint16_t address = rows.address;
   for (uint32_t r = 0; r < rows.height; ++r, pixels += pixel_stride) {
@@ -235,6 +245,10 @@ void store_rows(std::array<Vga::Plane, 4>& planes, const PlaneRows& rows, const 
 }
 
 }  // namespace
+
+uint32_t Vga::widest_row_store() { return std::min(widest_store(), widest_allowed); }
+
+void Vga::allow_row_stores_up_to(uint32_t bytes) { widest_allowed = bytes; }
 
 bool Vga::cpu_writes_store_bytes() const {
   return !sequencer_.chain4() && graphics_.write_mode() != WriteMode::kLatches;

@@ -224,3 +224,36 @@ TEST(VgaBlockStamps, SkippingFillsAndCopiesLeavesEveryByteAsStoringThemDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row door stores 32 bytes to a plane at a time where the host allows, 16 where it has SSE2, and
+// a byte at a time otherwise: rows of every width and start, wrapping at the end of the planes or not,
+// skipping a colour or not, come out the same each way.
+TEST(VgaPlaneRows, EveryStoreWidthLeavesTheSameBytes) {
+  uint32_t seed = 11;
+  const auto next = [&seed](uint32_t below) { return (seed = seed * 1103515245 + 12345) / 65536 % below; };
+  const uint32_t widest = pc::Vga::widest_row_store();
+  for (int round = 0; round < 200; ++round) {
+    const pc::PlaneRows rows{static_cast<uint8_t>(next(4)),
+                             static_cast<uint16_t>(next(4) == 0 ? 0xFFC0 + next(64) : next(0x10000)), 1 + next(330),
+                             1 + next(4), static_cast<uint16_t>(next(2) ? 80 : next(0x10000))};
+    const pc::PlaneStore rule = next(2) ? pc::PlaneStore::kSkipColour : pc::PlaneStore::kEvery;
+    const uint32_t stride = rows.width + next(8);
+    std::vector<uint8_t> pixels(rows.height * stride + pc::Vga::kPlaneRowReadPast);
+    for (uint8_t& p : pixels) p = next(5) == 0 ? 255 : static_cast<uint8_t>(next(256));
+    std::vector<std::array<pc::Vga::Plane, 4>> results;
+    for (const uint32_t width : {32u, 16u, 1u}) {
+      pc::Vga::allow_row_stores_up_to(width);
+      pc::Vga vga;
+      vga.store_plane_rows(rows, pixels.data(), stride, rule, 255);
+      const pc::Vga& seen = vga;
+      results.push_back({seen.plane(0), seen.plane(1), seen.plane(2), seen.plane(3)});
+    }
+    pc::Vga::allow_row_stores_up_to(widest);
+    ASSERT_TRUE(results[0] == results[1]) << "32 and 16 bytes a store, round " << round;
+    ASSERT_TRUE(results[1] == results[2]) << "16 bytes and one a store, round " << round;
+  }
+}
+
+}  // namespace
