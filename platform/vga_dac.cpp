@@ -1,6 +1,8 @@
 // DAC port protocol.
 #include "platform/vga_dac.h"
 
+#include <algorithm>
+
 namespace pc {
 
 namespace {
@@ -31,10 +33,18 @@ void Dac::set_colour(uint8_t index, DacColour colour) {
                      static_cast<uint8_t>(colour.blue & 0x3F)};
 }
 
+// The table is 256 colours of three bytes each, one after the other: a run that does not wrap past
+// colour 255 is one plain loop over bytes, which the compiler does sixteen or more at a time.
 void Dac::set_colours(uint8_t first, std::span<const uint8_t> components) {
-  for (size_t i = 0; i + 2 < components.size(); i += 3, ++first) {
-    colours_[first] = {static_cast<uint8_t>(components[i] & 0x3F), static_cast<uint8_t>(components[i + 1] & 0x3F),
-                       static_cast<uint8_t>(components[i + 2] & 0x3F)};
+  static_assert(sizeof(DacColour) == 3);
+  const size_t colours = components.size() / 3;
+  const size_t before_wrap = std::min<size_t>(colours, 256u - first);
+  uint8_t* const table = &colours_[first].red;
+  for (size_t i = 0; i < before_wrap * 3; ++i) table[i] = static_cast<uint8_t>(components[i] & 0x3F);
+  for (size_t i = before_wrap; i < colours; ++i) {
+    colours_[static_cast<uint8_t>(first + i)] = {static_cast<uint8_t>(components[3 * i] & 0x3F),
+                                 static_cast<uint8_t>(components[3 * i + 1] & 0x3F),
+                                 static_cast<uint8_t>(components[3 * i + 2] & 0x3F)};
   }
 }
 

@@ -259,7 +259,12 @@ void Vga::store_plane_rows(const PlaneRows& rows, const uint8_t* pixels, uint32_
   const uint32_t reach = (rows.first_plane + rows.width + 3u) / 4u;  // the addresses a row's stores reach
   uint16_t address = rows.address;
   for (uint32_t r = 0; r < rows.height; ++r) {
-    stored_wrapping(address, reach);
+    const uint32_t row = row_of(address);
+    if (address + reach <= row_end(row)) {
+      stamps_[row] = next_stamp_++;  // the common case: a sprite's row lies in one line
+    } else {
+      stored_wrapping(address, reach);
+    }
     address = static_cast<uint16_t>(address + rows.line_stride);
   }
   if (rule == PlaneStore::kSkipColour) {

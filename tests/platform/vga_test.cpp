@@ -257,3 +257,29 @@ TEST(VgaPlaneRows, EveryStoreWidthLeavesTheSameBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block of colours set through the BIOS runs on from colour 255 to colour 0, each component cut to
+// its six bits.
+TEST(VgaDac, ABlockOfColoursWrapsFromTheLastToTheFirst) {
+  pc::Machine m;
+  const FarBuffer table = m.data().allocate(256 * 3);
+  std::vector<uint8_t> colours(256 * 3);
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint8_t>(i * 5 + 0x40);
+  m.memory().write_block(table, colours);
+  pc::Registers r;
+  r.ax = 0x1012;
+  r.bx = 200;
+  r.cx = 256;
+  r.es = table.segment;
+  r.dx = table.offset;
+  m.int10(r);
+  for (int i = 0; i < 256; ++i) {
+    const pc::DacColour expected{static_cast<uint8_t>(colours[3 * i] & 0x3F), static_cast<uint8_t>(colours[3 * i + 1] & 0x3F),
+                                 static_cast<uint8_t>(colours[3 * i + 2] & 0x3F)};
+    ASSERT_EQ(m.vga().dac().colour(static_cast<uint8_t>(200 + i)), expected) << "colour " << i << " of the block";
+  }
+}
+
+}  // namespace
