@@ -120,7 +120,9 @@ uint32_t wait_frames(std::string_view name) {
 // Reads the script a step at a time; keys inside a burst gather into one step.
 class ScriptReader {
  public:
-  explicit ScriptReader(std::string_view script) : script_(script) {}
+  explicit ScriptReader(std::string_view script) : script_(script) {
+    steps_.reserve_keys(script.size());  // no more keys than bytes: the keys' storage never moves
+  }
 
   KeyScript read() {
     while (at_ < script_.size()) {
@@ -175,10 +177,10 @@ class ScriptReader {
                              (in_burst_ ? "inside a burst" : "with no {burst} before it"));
       }
       in_burst_ = opens;
-      if (in_burst_) steps_.push_back({.kind = KeyStep::Kind::kBurst});
+      if (in_burst_) steps_.open_burst();
     } else if (word == "wait") {
       if (in_burst_) throw korvath::Error("a {wait} in the key script inside a burst, whose keys come at once");
-      steps_.push_back({.kind = KeyStep::Kind::kWait, .frames = wait_frames(name)});
+      steps_.add_wait(wait_frames(name));
     } else if (const NamedKey* key = extended_key_named(name)) {
       add_key(pc::extended_keystroke(key->scan));
     } else {
@@ -190,9 +192,9 @@ class ScriptReader {
 
   void add_key(uint16_t keystroke) {
     if (in_burst_) {
-      steps_.back().keys.push_back(keystroke);
+      steps_.add_to_burst(keystroke);
     } else {
-      steps_.push_back({.kind = KeyStep::Kind::kKey, .keys = {keystroke}});
+      steps_.add_key(keystroke);
     }
   }
 
@@ -207,6 +209,57 @@ class ScriptReader {
 
 KeyScript parse_key_script(std::string_view script) { return ScriptReader(script).read(); }
 
+void KeyScript::add_key(uint16_t keystroke) {
+  keys_.push_back(keystroke);
+  ++steps_;
+}
+
+void KeyScript::add_wait(uint32_t frames) {
+  marks_.push_back({.step = steps_++, .kind = KeyStep::Kind::kWait, .frames = frames, .first_key = keys_.size()});
+}
+
+void KeyScript::open_burst() {
+  marks_.push_back({.step = steps_++, .kind = KeyStep::Kind::kBurst, .first_key = keys_.size()});
+}
+
+void KeyScript::add_to_burst(uint16_t keystroke) {
+  keys_.push_back(keystroke);
+  ++marks_.back().key_count;
+}
+
+const KeyScript::Mark* KeyScript::mark_at(size_t step) const {
+  const auto at = std::lower_bound(marks_.begin(), marks_.end(), step, [](const Mark& m, size_t s) { return m.step < s; });
+  return at != marks_.end() && at->step == step ? &*at : nullptr;
+}
+
+// A key step's keystroke follows the keys of the last mark before it and the key steps between.
+size_t KeyScript::key_index(size_t step) const {
+  const auto after = std::upper_bound(marks_.begin(), marks_.end(), step, [](size_t s, const Mark& m) { return s < m.step; });
+  if (after == marks_.begin()) return step;
+  const Mark& last = *std::prev(after);
+  return last.first_key + last.key_count + (step - last.step - 1);
+}
+
+KeyStep::Kind KeyScript::kind(size_t step) const {
+  const Mark* mark = mark_at(step);
+  return mark ? mark->kind : KeyStep::Kind::kKey;
+}
+
+std::span<const uint16_t> KeyScript::keys(size_t step) const {
+  if (const Mark* mark = mark_at(step)) return {keys_.data() + mark->first_key, mark->key_count};
+  return {keys_.data() + key_index(step), 1};
+}
+
+uint32_t KeyScript::frames(size_t step) const {
+  const Mark* mark = mark_at(step);
+  return mark ? mark->frames : 0;
+}
+
+KeyStep KeyScript::operator[](size_t step) const {
+  const std::span<const uint16_t> keystrokes = keys(step);
+  return {kind(step), {keystrokes.begin(), keystrokes.end()}, frames(step)};
+}
+
 std::optional<std::string_view> extended_key_name(uint8_t scan_code) {
   for (const NamedKey& key : extended_keys())
     if (key.scan == scan_code) return key.name;
@@ -215,11 +268,13 @@ std::optional<std::string_view> extended_key_name(uint8_t scan_code) {
 
 std::vector<uint16_t> key_script_keystrokes(std::string_view script) {
   std::vector<uint16_t> keys;
-  for (const KeyStep& step : parse_key_script(script)) {
-    if (step.kind == KeyStep::Kind::kWait) {
+  const KeyScript steps = parse_key_script(script);
+  for (size_t step = 0; step < steps.size(); ++step) {
+    if (steps.kind(step) == KeyStep::Kind::kWait) {
       throw korvath::Error("a {wait} in keys typed at once: a wait needs a run that plays the script in time");
     }
-    keys.insert(keys.end(), step.keys.begin(), step.keys.end());
+    const std::span<const uint16_t> keystrokes = steps.keys(step);
+    keys.insert(keys.end(), keystrokes.begin(), keystrokes.end());
   }
   return keys;
 }
@@ -229,17 +284,16 @@ std::vector<uint16_t> key_script_keystrokes(std::string_view script) {
 void ScriptedTyping::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
   started_ = started_ || turn.reason == pc::WaitReason::kKeyboard;
   while (started_ && !finished()) {
-    const KeyStep& step = script_[next_];
-    switch (step.kind) {
+    switch (script_.kind(next_)) {
       case KeyStep::Kind::kKey:
         if (turn.reason != pc::WaitReason::kKeyboard || !machine.keyboard().empty()) return;
-        machine.type_key(step.keys.front());
+        machine.type_key(script_.keys(next_).front());
         break;
       case KeyStep::Kind::kBurst:
-        for (const uint16_t keystroke : step.keys) machine.type_key(keystroke);
+        for (const uint16_t keystroke : script_.keys(next_)) machine.type_key(keystroke);
         break;
       case KeyStep::Kind::kWait:
-        if (!wait_until_) wait_until_ = turn.now + pc::Display::frame_start(step.frames);
+        if (!wait_until_) wait_until_ = turn.now + pc::Display::frame_start(script_.frames(next_));
         if (turn.now < *wait_until_) {
           if (turn.reason == pc::WaitReason::kKeyboard) turn.idle_wait = *wait_until_ - turn.now;
           return;

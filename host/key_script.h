@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,41 @@ struct KeyStep {
   uint32_t frames = 0;         // kWait
 };
 
-using KeyScript = std::vector<KeyStep>;
+// A script's steps, kept compact: each keystroke takes two bytes, and only the waits and bursts a few
+// more, so that a script of a million keys stays a few megabytes however long it plays.
+class KeyScript {
+ public:
+  size_t size() const { return steps_; }
+  bool empty() const { return steps_ == 0; }
+  KeyStep::Kind kind(size_t step) const;
+  // A key step's keystroke, or a burst's keystrokes; none for a wait.
+  std::span<const uint16_t> keys(size_t step) const;
+  // A wait's frames; 0 for the others.
+  uint32_t frames(size_t step) const;
+  KeyStep operator[](size_t step) const;
+
+  // The script as it is read, step by step.
+  void reserve_keys(size_t keys) { keys_.reserve(keys); }
+  void add_key(uint16_t keystroke);
+  void add_wait(uint32_t frames);
+  void open_burst();
+  void add_to_burst(uint16_t keystroke);  // to the burst opened last
+
+ private:
+  // A step that is no single key: a wait, or a burst and where its keys lie in keys_.
+  struct Mark {
+    size_t step;
+    KeyStep::Kind kind;
+    uint32_t frames = 0;
+    size_t first_key = 0, key_count = 0;
+  };
+  const Mark* mark_at(size_t step) const;
+  size_t key_index(size_t step) const;
+
+  std::vector<uint16_t> keys_;  // every keystroke in order, the bursts' among them
+  std::vector<Mark> marks_;     // by step
+  size_t steps_ = 0;
+};
 
 // Throws korvath::Error naming what is wrong: a character the PC keyboard cannot type (with its place),
 // text that is not UTF-8, an unknown {Key} (with the name it most likely meant), an unclosed brace, a

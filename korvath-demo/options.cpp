@@ -4,6 +4,7 @@
 #include "host/key_script.h"
 #include "support/command_line.h"
 #include "support/error.h"
+#include "support/input_file.h"
 
 namespace demo {
 
@@ -20,7 +21,7 @@ constexpr const char* kSummary =
     "either trigger throws (5); Start ends (Q).";
 
 constexpr const char* kKeyScriptHelp =
-    "Key scripts (--keys): one key for each character (a character no key of the PC keyboard types is\n"
+    "Key scripts (--keys, --keys-file): one key for each character (a character no key of the PC keyboard types is\n"
     "refused); {Left} {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F10} name the\n"
     "extended keys, in any case, and {{ types a brace. The script starts when the program first reads its\n"
     "keyboard; each key is typed when the program finds its keyboard empty, in the window as headless.\n"
@@ -45,6 +46,21 @@ CLI::Validator key_script() {
       "", "key script");
 }
 
+// The longest script a file may hold: a few million keys, far more than a command line takes.
+constexpr uint64_t kLongestScriptFile = 16 << 20;
+
+// A script from a file is checked as --keys checks its text: a bad one is a usage error naming the file.
+std::string script_from_file(const std::string& path) {
+  const std::vector<uint8_t> bytes = support::read_input_file(path, {kLongestScriptFile, "a key script"});
+  std::string text(bytes.begin(), bytes.end());
+  try {
+    host::parse_key_script(text);
+  } catch (const korvath::Error& e) {
+    throw korvath::UsageError("--keys-file " + path + ": " + e.what());
+  }
+  return text;
+}
+
 CLI::Validator scaling_mode() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
@@ -66,9 +82,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   app.add_option("--dir", dir, "mount DIR as the program's current directory (drive C:); default: the current one")
       ->type_name("DIR")
       ->check(support::existing_directory());
-  app.add_option("--keys", o.run.keys, "type these keys, headless or in the window (see below)")
-      ->type_name("KEYS")
-      ->check(key_script());
+  CLI::Option* keys = app.add_option("--keys", o.run.keys, "type these keys, headless or in the window (see below)")
+                         ->type_name("KEYS")
+                         ->check(key_script());
+  std::string keys_file;
+  app.add_option("--keys-file", keys_file,
+                 "type the key script in FILE, as --keys types its text (for a script longer than a command "
+                 "line takes)")
+      ->type_name("FILE")
+      ->excludes(keys);
   app.add_option("--trace", o.run.trace,
                  "write one JSON object a line for each key, frame and bell, and the end (a file only when the "
                  "run ends; a FIFO line by line)")
@@ -103,6 +125,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
                "can, 1 when it cannot");
   app.footer(kKeyScriptHelp);
   if (!line.parse(args, out)) return std::nullopt;
+  if (!keys_file.empty()) o.run.keys = script_from_file(keys_file);
   o.window.scaling = *host::scaling_named(scaling);
   o.run.drive_c = dir;
   o.run.record = record;

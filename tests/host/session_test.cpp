@@ -46,6 +46,45 @@ TEST(KeyScript, OneKeyACharacterAndNamesInAnyCase) {
   EXPECT_TRUE(host::parse_key_script("").empty());
 }
 
+// A long script read compactly gives every step back in order: keys between waits and bursts of any
+// length, one after the other or apart.
+TEST(KeyScript, ALongScriptGivesEveryStepBackInOrder) {
+  using Kind = host::KeyStep::Kind;
+  std::string text;
+  std::vector<host::KeyStep> expected;
+  const uint16_t six = host::key_script_keystrokes("6")[0], four = host::key_script_keystrokes("4")[0];
+  uint32_t seed = 5;
+  const auto next = [&seed](uint32_t below) { return (seed = seed * 1103515245 + 12345) / 65536 % below; };
+  for (int i = 0; i < 3000; ++i) {
+    const uint32_t what = next(10);
+    if (what == 0) {
+      const uint32_t frames = next(100);
+      text += "{wait " + std::to_string(frames) + "}";
+      expected.push_back({Kind::kWait, {}, frames});
+    } else if (what == 1) {
+      host::KeyStep burst{Kind::kBurst, {}, 0};
+      text += "{burst}";
+      for (uint32_t k = next(4); k > 0; --k) {
+        text += k % 2 ? "6" : "4";
+        burst.keys.push_back(k % 2 ? six : four);
+      }
+      text += "{/burst}";
+      expected.push_back(burst);
+    } else {
+      text += what % 2 ? "6" : "4";
+      expected.push_back({Kind::kKey, {what % 2 ? six : four}, 0});
+    }
+  }
+  const host::KeyScript script = host::parse_key_script(text);
+  ASSERT_EQ(script.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const host::KeyStep step = script[i];
+    ASSERT_EQ(step.kind, expected[i].kind) << "step " << i;
+    ASSERT_EQ(step.keys, expected[i].keys) << "step " << i;
+    ASSERT_EQ(step.frames, expected[i].frames) << "step " << i;
+  }
+}
+
 TEST(KeyScript, WhatNoKeyTypesAndUnknownNamesAreRefusedSayingWhere) {
   const struct {
     std::string script;
