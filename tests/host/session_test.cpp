@@ -282,6 +282,31 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   }
 }
 
+// A script from a file is the file's text, checked as --keys checks its own: a bad one, or one beside
+// --keys, is a usage error; a file that is not there is not.
+TEST(Options, AKeysFileGivesItsScript) {
+  std::ostringstream out;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvath-keys-file-test";
+  std::filesystem::create_directories(folder);
+  const std::string good = (folder / "good.keys").string(), bad = (folder / "bad.keys").string();
+  std::ofstream(good) << "66{wait 5}4q";
+  std::ofstream(bad) << "6{Lft}";
+  const std::optional<demo::Options> o = demo::parse_options({"--keys-file", good}, out);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->run.keys, "66{wait 5}4q");
+  EXPECT_THROW(demo::parse_options({"--keys-file", bad}, out), korvath::UsageError);
+  EXPECT_THROW(demo::parse_options({"--keys-file", good, "--keys", "6"}, out), korvath::UsageError);
+  try {
+    demo::parse_options({"--keys-file", (folder / "none.keys").string()}, out);
+    ADD_FAILURE() << "a missing file read";
+  } catch (const korvath::UsageError&) {
+    ADD_FAILURE() << "a missing file is no usage error";
+  } catch (const korvath::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("none.keys"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(folder);
+}
+
 TEST(HeadlessPicture, PixelsAndPaletteReachThePngAsDrawn) {
   lib::Program prog;
   host::SessionHost session(nullptr, {}, "");
