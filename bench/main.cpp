@@ -6,8 +6,11 @@
 #include <string>
 
 #include "bench/benchmarks.h"
+#include "bench/child_run.h"
 
 int main(int argc, char** argv) {
+  // The small process that starts a measured program: before anything else, so that it stays small.
+  if (argc > 1 && std::strcmp(argv[1], bench::kMeasureChild) == 0) return bench::measure_child(argc, argv);
   bench::Paths paths{KORVATH_DATA, KORVATH_DEMO, {}};
   std::string json, only;
   for (int i = 1; i < argc; ++i) {

@@ -1,18 +1,13 @@
-// The headless tour as a user runs it: the demo program with pacing off and a long script of every
-// move, timed from outside, with its peak memory; run at two lengths to show that memory stays flat.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <chrono>
+// The demo program as a user runs it, each run started and measured as /usr/bin/time would (see
+// child_run.h): the headless tour of every move with pacing off, its frames against the ShowFrame floor;
+// its peak memory for a short script and one a thousand times as long; and a start that ends at once.
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/benchmarks.h"
-
-extern char** environ;
+#include "bench/child_run.h"
 
 namespace bench {
 
@@ -21,12 +16,6 @@ namespace {
 // Walk right, every kick and punch, the projectile twice, walk back: every move once.
 constexpr const char* kEveryMove = "66973821558444";
 
-struct Run {
-  double seconds = 0;
-  long frames = 0;
-  double peak_mib = 0;
-};
-
 long frames_in_trace(const std::filesystem::path& trace) {
   std::ifstream in(trace);
   long frames = 0;
@@ -34,63 +23,94 @@ long frames_in_trace(const std::filesystem::path& trace) {
   return frames;
 }
 
-Run run_tour(const Paths& paths, int repeats) {
-  std::string keys;
-  for (int i = 0; i < repeats; ++i) keys += kEveryMove;
-  keys += 'q';
-  const std::filesystem::path trace = paths.scratch / "tour.jsonl";
-  std::vector<std::string> args = {paths.demo.string(), "--headless", "--dir", paths.data.string(), "--fps", "0",
-                                   "--keys", keys, "--trace", trace.string(), "--mute"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("cannot start " + paths.demo.string());
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("the headless tour did not end cleanly");
-  }
-  Run run;
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.frames = frames_in_trace(trace);
-  run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on this host
-  return run;
+// A script of every move `tours` times, then Q, in a file (a long one would not fit a command line).
+std::filesystem::path tour_script(const Paths& paths, int tours) {
+  const std::filesystem::path file = paths.scratch / ("tour-" + std::to_string(tours) + ".keys");
+  std::ofstream out(file, std::ios::binary);
+  for (int i = 0; i < tours; ++i) out << kEveryMove;
+  out << 'q';
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+  return file;
 }
 
-// The best of a few runs: the start of a process is noisy.
-Run best_of(const Paths& paths, int repeats, int runs) {
-  Run best;
+struct Tour {
+  std::vector<double> seconds_a_frame;
+  std::vector<double> peak_mib;
+  long frames = 0;
+};
+
+// `runs` runs of the tour, each with its trace, which counts the frames it showed.
+Tour run_tours(const Paths& paths, int tours, int runs) {
+  const std::filesystem::path trace = paths.scratch / "tour.jsonl";
+  const std::vector<std::string> command = {paths.demo.string(), "--headless", "--dir",   paths.data.string(),
+                                            "--fps",             "0",          "--mute", "--keys-file",
+                                            tour_script(paths, tours).string(), "--trace", trace.string()};
+  Tour tour;
   for (int i = 0; i < runs; ++i) {
-    const Run r = run_tour(paths, repeats);
-    if (i == 0 || r.seconds < best.seconds) best = r;
+    const ChildRun run = run_measured(command);
+    tour.frames = frames_in_trace(trace);
+    if (tour.frames == 0) throw std::runtime_error("the tour showed no frame");
+    tour.seconds_a_frame.push_back(run.seconds / static_cast<double>(tour.frames));
+    tour.peak_mib.push_back(run.peak_mib);
   }
-  return best;
+  return tour;
+}
+
+void frame_rate(Report& report, const Paths& paths, double show_frame_floor_seconds) {
+  const bool smoke = smoke_run();
+  const Tour tour = run_tours(paths, smoke ? 1 : 200, smoke ? 1 : 5);
+  Result result{.name = "headless tour, --fps 0",
+                .timing = timing_of(tour.seconds_a_frame, {show_frame_floor_seconds}),
+                .most = 1.6};
+  result.figure = per_second(result.timing.subject_median, "shown frames");
+  const double frames_a_second = 1 / result.timing.subject_median;
+  result.extra = {{"shown frames a run", static_cast<double>(tour.frames)}, {"shown frames a second", frames_a_second}};
+  result.goals = {{"at least 70,000 shown frames a second", frames_a_second >= 70000}};
+  report.add(std::move(result));
+}
+
+// Memory is the peak of the whole program, as its parent's wait reports it; the floor is the same for
+// a script a thousand times shorter.
+void memory(Report& report, const Paths& paths) {
+  const bool smoke = smoke_run();
+  const int short_tours = smoke ? 1 : 10, long_tours = smoke ? 2 : 10000;
+  const Tour short_tour = run_tours(paths, short_tours, 1), long_tour = run_tours(paths, long_tours, 1);
+  Result result{.name = "memory of the tour, " + std::to_string(long_tours) + " tours",
+                .timing = timing_of(long_tour.peak_mib, short_tour.peak_mib),
+                .unit = "MiB"};
+  char figure[64];
+  std::snprintf(figure, sizeof figure, "%.1f MiB peak", result.timing.subject_median);
+  result.figure = figure;
+  result.extra = {{"peak MiB of " + std::to_string(short_tours) + " tours", result.timing.floor_median},
+                  {"shown frames of the long script", static_cast<double>(long_tour.frames)}};
+  result.goals = {{"at most 1 MiB more than " + std::to_string(short_tours) + " tours",
+                   result.timing.subject_median <= result.timing.floor_median + 1}};
+  report.add(std::move(result));
+}
+
+// From the start of the program to its end with the window's libraries nowhere needed; the floor
+// starts and ends a program that does nothing.
+void start(Report& report, const Paths& paths) {
+  const int runs = smoke_run() ? 1 : 21;
+  std::vector<double> starts, floors;
+  for (int i = 0; i < runs; ++i) {
+    starts.push_back(run_measured({paths.demo.string(), "--headless", "--dir", paths.data.string(), "--keys", "q"}).seconds);
+    floors.push_back(run_measured({"/bin/true"}).seconds);
+  }
+  Result result{.name = "headless start, --keys q", .timing = timing_of(starts, floors)};
+  char figure[64];
+  std::snprintf(figure, sizeof figure, "%.2f ms", result.timing.subject_median * 1e3);
+  result.figure = figure;
+  result.goals = {{"at most 3 ms", result.timing.subject_median <= 0.003}};
+  report.add(std::move(result));
 }
 
 }  // namespace
 
-// The floor of each shown frame is the ShowFrame floor: whatever the tour spends beyond it per frame
-// is the program's own.
 void tour(Report& report, const Paths& paths, double show_frame_floor_seconds) {
-  const bool smoke = smoke_run();
-  const Run short_run = best_of(paths, smoke ? 1 : 25, smoke ? 1 : 3);
-  const Run long_run = best_of(paths, smoke ? 8 : 200, smoke ? 1 : 3);
-  const double frames_per_second = static_cast<double>(long_run.frames) / long_run.seconds;
-  Result result{.name = "headless tour, --fps 0",
-                .figure = per_second(1 / frames_per_second, "shown frames"),
-                .timing = timing_of({1 / frames_per_second}, {show_frame_floor_seconds})};
-  result.extra = {{"shown frames", static_cast<double>(long_run.frames)},
-                  {"shown frames a second", frames_per_second},
-                  {"peak MiB, short script", short_run.peak_mib},
-                  {"peak MiB, script 8 times as long", long_run.peak_mib}};
-  result.goals = {{"at least 30,000 shown frames a second", frames_per_second >= 30000},
-                  {"under 32 MiB", long_run.peak_mib < 32},
-                  {"memory flat as the script grows", long_run.peak_mib <= short_run.peak_mib + 1}};
-  report.add(std::move(result));
+  frame_rate(report, paths, show_frame_floor_seconds);
+  memory(report, paths);
+  start(report, paths);
 }
 
 }  // namespace bench
