@@ -2,17 +2,20 @@
 #include "platform/memory.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/vga.h"
 
 namespace pc {
 
-Memory::Memory(Vga& vga) : vga_(vga), bytes_(kSize, 0) {}
+Memory::Memory(Vga& vga) : vga_(vga), bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+  if (!bytes_) throw std::bad_alloc();
+}
 
 uint8_t Memory::read_linear(uint32_t linear) {
   const uint32_t a = wrap(linear);
   if (a >= kVgaWindowStart && a < kVgaWindowEnd) return vga_.cpu_read(static_cast<uint16_t>(a - kVgaWindowStart));
-  return bytes_[a];
+  return bytes_.get()[a];
 }
 
 void Memory::write_linear(uint32_t linear, uint8_t value) {
@@ -21,7 +24,7 @@ void Memory::write_linear(uint32_t linear, uint8_t value) {
     vga_.cpu_write(static_cast<uint16_t>(a - kVgaWindowStart), value);
     return;
   }
-  bytes_[a] = value;
+  bytes_.get()[a] = value;
 }
 
 uint8_t Memory::read8(FarBuffer address) { return read_linear(address.linear()); }
@@ -60,7 +63,7 @@ static bool in_vga_window_run(FarBuffer address, uint32_t count) {
 void Memory::read_block(FarBuffer address, std::span<uint8_t> out) {
   if (out.empty()) return;
   if (plain_run(address, static_cast<uint32_t>(out.size()))) {
-    std::memcpy(out.data(), bytes_.data() + address.linear(), out.size());
+    std::memcpy(out.data(), bytes_.get() + address.linear(), out.size());
   } else if (in_vga_window_run(address, static_cast<uint32_t>(out.size()))) {
     vga_.cpu_read_block(static_cast<uint16_t>(address.linear() - kVgaWindowStart), out);
   } else {
@@ -71,7 +74,7 @@ void Memory::read_block(FarBuffer address, std::span<uint8_t> out) {
 void Memory::write_block(FarBuffer address, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
   if (plain_run(address, static_cast<uint32_t>(bytes.size()))) {
-    std::memcpy(bytes_.data() + address.linear(), bytes.data(), bytes.size());
+    std::memcpy(bytes_.get() + address.linear(), bytes.data(), bytes.size());
   } else if (in_vga_window_run(address, static_cast<uint32_t>(bytes.size()))) {
     vga_.cpu_write_block(static_cast<uint16_t>(address.linear() - kVgaWindowStart), bytes);
   } else {
@@ -81,7 +84,7 @@ void Memory::write_block(FarBuffer address, std::span<const uint8_t> bytes) {
 
 void Memory::fill(FarBuffer address, uint32_t count, uint8_t value) {
   if (plain_run(address, count)) {
-    std::memset(bytes_.data() + address.linear(), value, count);
+    std::memset(bytes_.get() + address.linear(), value, count);
   } else if (in_vga_window_run(address, count)) {
     vga_.cpu_fill(static_cast<uint16_t>(address.linear() - kVgaWindowStart), count, value);
   } else {

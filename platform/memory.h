@@ -1,8 +1,9 @@
 // Real-mode memory: 1 MiB of bytes, with the VGA window at 0xA0000-0xAFFFF routed through the adapter.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "platform/far_buffer.h"
 
@@ -37,7 +38,7 @@ class Memory {
   // The count bytes from the address on, where they lie in plain memory in one piece without a segment
   // wrap (reading them so has no effect elsewhere); nullptr otherwise.
   const uint8_t* plain_bytes(FarBuffer address, uint32_t count) const {
-    return plain_run(address, count) ? bytes_.data() + address.linear() : nullptr;
+    return plain_run(address, count) ? bytes_.get() + address.linear() : nullptr;
   }
 
  private:
@@ -48,7 +49,12 @@ class Memory {
   bool plain_run(FarBuffer address, uint32_t count) const;
 
   Vga& vga_;
-  std::vector<uint8_t> bytes_;
+  // Zeroed by the host's own pages, which it hands out as a program first touches them: a program
+  // that uses a few blocks of its megabyte costs only those pages.
+  struct Release {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<uint8_t, Release> bytes_;
 };
 
 }  // namespace pc
