@@ -110,6 +110,19 @@ void Vga::cpu_copy(uint16_t source, uint16_t destination, uint32_t count) {
   load_latches(static_cast<uint16_t>(source + count - 1));
 }
 
+void Vga::plot_pixels(std::span<const PlanePixel> pixels, uint8_t and_mask, uint8_t xor_mask) {
+  uint32_t stamped = kRows;  // the row given a new stamp last: plots along a row need only one
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const PlanePixel pixel = pixels[i];
+    if (i + 1 == pixels.size()) load_latches(pixel.address);
+    uint8_t& byte = planes_[pixel.plane & 3u][pixel.address];
+    byte = static_cast<uint8_t>((byte & and_mask) ^ xor_mask);
+    const uint32_t row = row_of(pixel.address);
+    if (row != stamped) stamps_[row] = next_stamp_++;
+    stamped = row;
+  }
+}
+
 void Vga::write_port(uint16_t port, uint8_t value) {
   switch (port) {
     case ports::kSequencerIndex: sequencer_.select(value); break;

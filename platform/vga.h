@@ -30,6 +30,12 @@ struct PlaneRows {
 };
 enum class PlaneStore { kEvery, kSkipColour };
 
+// One pixel of the unchained mode: its plane and its byte's address there.
+struct PlanePixel {
+  uint8_t plane = 0;
+  uint16_t address = 0;
+};
+
 class Vga {
  public:
   // Bytes past a row's end that store_plane_row may read (and never store).
@@ -59,6 +65,11 @@ class Vga {
   // is left to the caller.
   void store_plane_rows(const PlaneRows& rows, const uint8_t* pixels, uint32_t pixel_stride, PlaneStore rule,
                         uint8_t skip = 0);
+  // The door for single plots (the text renderer's): for each pixel in turn, what reading it and writing
+  // (byte AND and_mask) XOR xor_mask back do while CPU writes store their own bytes, with the Read Map
+  // Select and the Map Mask on the pixel's plane: its byte replaced, and for the last one the latches
+  // loaded from its address first. The registers themselves are left to the caller.
+  void plot_pixels(std::span<const PlanePixel> pixels, uint8_t and_mask, uint8_t xor_mask);
   // The widest store to a plane that the row door makes: 32 bytes where the processor has AVX2, 16 with
   // SSE2, else 1. A program may allow less (the tests do, so that the narrower ways stay checked on a
   // host that would never take them); every width leaves the same bytes.

@@ -87,12 +87,11 @@ void ScrRestorePage() { copy_page_through_latches(page_offset(2), program().scr.
 
 void ScrPlot(int16_t x, int16_t y, uint16_t colour) {
   Program& p = program();
-  const ClipWindow& clip = p.scr.clip;
-  if (x < clip.x1 || x > clip.x2 || y < clip.y1 || y > clip.y2) return;
-  const uint8_t plane = static_cast<uint8_t>(x & 3);
-  set_read_map(p.machine, plane);
-  set_map_mask(p.machine, static_cast<uint8_t>(1u << plane));
-  const pc::FarBuffer address = window(pixel_address(p.scr.draw_offset, x, y));
+  const std::optional<pc::PlanePixel> target = plot_target(p.scr, x, y);
+  if (!target) return;
+  set_read_map(p.machine, target->plane);
+  set_map_mask(p.machine, static_cast<uint8_t>(1u << target->plane));
+  const pc::FarBuffer address = window(target->address);
   const uint8_t old = p.machine.memory().read8(address);
   p.machine.memory().write8(address, apply_colour_word(old, colour));
 }

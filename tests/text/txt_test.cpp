@@ -2,12 +2,14 @@
 // per component, clipping per pixel, and the registers the last plotted pixel leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/program.h"
+#include "runtime/vga_ports.h"
 #include "text/txt.h"
 #include "video/scr.h"
 
@@ -238,6 +240,55 @@ TEST_F(TxtTest, ThePlaneRegistersKeepTheValuesOfTheLastPixel) {
   ASSERT_GE(last_x, 0);
   EXPECT_EQ(prog.machine.vga().graphics().read_map_select(), last_x & 3);
   EXPECT_EQ(prog.machine.vga().sequencer().map_mask(), 1 << (last_x & 3));
+}
+
+}  // namespace
+
+namespace {
+
+// TxtPrint gathers its pixels and stores them in one pass: against a ScrPlot for each, it leaves the
+// same planes, latches and registers, whatever the text, the colour, the place, the clip window, the
+// draw page and the adapter's state.
+struct AdapterAfterText {
+  std::array<pc::Vga::Plane, 4> planes;
+  std::array<uint8_t, 4> latches;
+  uint8_t sequencer_index, map_mask, graphics_index, read_map;
+  bool operator==(const AdapterAfterText&) const = default;
+};
+
+TEST(TxtPrintPaths, OnePassLeavesWhatAScrPlotForEachPixelLeaves) {
+  uint32_t seed = 3;
+  const auto next = [&seed](uint32_t below) { return (seed = seed * 1103515245 + 12345) / 65536 % below; };
+  const std::string pieces[] = {"A", "g", " ", "\x7F", "\x01", "\xD0\x65", "\x8B\x69", "\xD4\xC5", "\xB4\x61", "\x88"};
+  for (int round = 0; round < 150; ++round) {
+    std::string text;
+    for (uint32_t n = next(12); n > 0; --n) text += pieces[next(10)];
+    const uint16_t colours[] = {0x000F, 0xFF0F, static_cast<uint16_t>(next(0x10000))};
+    const uint16_t colour = colours[next(3)];
+    const auto x = static_cast<int16_t>(next(4) == 0 ? 32000 + next(1000) : next(360) - 20);
+    const auto y = static_cast<int16_t>(next(4) == 0 ? -32768 + next(40) : next(230) - 20);
+    const auto edge = [&] { return static_cast<int16_t>(next(400) - 40); };
+    const int16_t x1 = edge(), y1 = edge(), x2 = edge(), y2 = edge();
+    const uint8_t page = static_cast<uint8_t>(next(4)), state = static_cast<uint8_t>(next(6));
+    const auto run = [&](lib::RowPath path) {
+      lib::Program p;
+      lib::ScrInit();
+      if (state == 0) lib::write_indexed(p.machine, pc::ports::kGraphicsIndex, pc::GraphicsController::kGraphicsMode, 0x41);
+      if (state == 1) lib::write_indexed(p.machine, pc::ports::kSequencerIndex, pc::Sequencer::kMemoryMode, 0x0E);  // chain-4
+      uint32_t fill = static_cast<uint32_t>(round);
+      for (unsigned plane = 0; plane < 4; ++plane)
+        for (uint8_t& b : p.machine.vga().plane(plane)) b = static_cast<uint8_t>((fill = fill * 1664525u + 1013904223u) >> 24);
+      lib::ScrSetDrawPage(page);
+      lib::ScrSetClip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+      lib::print_text(x, y, colour, p.machine.data().make_text(text), path);
+      const pc::Vga& vga = p.machine.vga();
+      return AdapterAfterText{{vga.plane(0), vga.plane(1), vga.plane(2), vga.plane(3)}, vga.latches(),
+                              vga.sequencer().selected(), vga.sequencer().map_mask(), vga.graphics().selected(),
+                              vga.graphics().read_map_select()};
+    };
+    const AdapterAfterText bulk = run(lib::RowPath::kBulk), per_pixel = run(lib::RowPath::kPerPixel);
+    ASSERT_TRUE(bulk == per_pixel) << "round " << round << " at " << x << "," << y << " colour " << std::hex << colour;
+  }
 }
 
 }  // namespace
