@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define KORVATH_AVX2_ROWS 1
 #endif
@@ -191,9 +192,23 @@ KORVATH_AVX2 void store_rows_avx2(std::array<Vga::Plane, 4>& planes, const Plane
 
 #endif
 
+#ifdef KORVATH_AVX2_ROWS
+// Asked of the processor when a row is first stored (not as the program starts, as the compiler's own
+// check would: in a virtual machine each question costs a trip to the host): AVX2, and the system
+// saving the wide registers.
+bool host_has_avx2() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE) || !(ecx & bit_AVX)) return false;
+  uint32_t saved_low = 0, saved_high = 0;
+  asm("xgetbv" : "=a"(saved_low), "=d"(saved_high) : "c"(0));
+  if ((saved_low & 0x6) != 0x6) return false;  // the SSE and AVX state
+  return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2);
+}
+#endif
+
 uint32_t widest_store() {
 #ifdef KORVATH_AVX2_ROWS
-  static const uint32_t host = __builtin_cpu_supports("avx2") ? 32 : 16;
+  static const uint32_t host = host_has_avx2() ? 32 : 16;
 #elif defined(__SSE2__)
   static const uint32_t host = 16;
 #else
