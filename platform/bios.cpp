@@ -76,25 +76,30 @@ DacColour hue_colour(double hue, double value) {
 
 }  // namespace
 
-// Sixteen text colours, a grey ramp, then hue wheels at falling brightness.
+// Sixteen text colours, a grey ramp, then hue wheels at falling brightness: worked out once, loaded at
+// each mode set.
 void load_default_palette(Machine& machine) {
+  static const std::array<DacColour, 256> kDefault = [] {
+    std::array<DacColour, 256> colours{};
+    for (int i = 0; i < 16; ++i) {
+      const uint8_t bright = (i & 8) ? 21 : 0;
+      auto level = [&](int bit) { return static_cast<uint8_t>(((i & bit) ? 42 : 0) + bright); };
+      DacColour c{level(4), level(2), level(1)};
+      if (i == 6) c.green = 21;  // brown rather than dark yellow
+      colours[i] = c;
+    }
+    for (int i = 0; i < 16; ++i) {
+      const auto grey = static_cast<uint8_t>(i * 63 / 15);
+      colours[16 + i] = {grey, grey, grey};
+    }
+    for (int i = 32; i < 248; ++i) {
+      const int ring = (i - 32) / 24;
+      colours[i] = hue_colour((i - 32) % 24 / 24.0, 1.0 - ring * 0.1);
+    }
+    return colours;  // 248 to 255 stay black
+  }();
   Dac& dac = machine.vga().dac();
-  for (int i = 0; i < 16; ++i) {
-    const uint8_t bright = (i & 8) ? 21 : 0;
-    auto level = [&](int bit) { return static_cast<uint8_t>(((i & bit) ? 42 : 0) + bright); };
-    DacColour c{level(4), level(2), level(1)};
-    if (i == 6) c.green = 21;  // brown rather than dark yellow
-    dac.set_colour(static_cast<uint8_t>(i), c);
-  }
-  for (int i = 0; i < 16; ++i) {
-    dac.set_colour(static_cast<uint8_t>(16 + i), {static_cast<uint8_t>(i * 63 / 15), static_cast<uint8_t>(i * 63 / 15),
-                                                  static_cast<uint8_t>(i * 63 / 15)});
-  }
-  for (int i = 32; i < 248; ++i) {
-    const int ring = (i - 32) / 24;
-    dac.set_colour(static_cast<uint8_t>(i), hue_colour((i - 32) % 24 / 24.0, 1.0 - ring * 0.1));
-  }
-  for (int i = 248; i < 256; ++i) dac.set_colour(static_cast<uint8_t>(i), {0, 0, 0});
+  for (int i = 0; i < 256; ++i) dac.set_colour(static_cast<uint8_t>(i), kDefault[i]);
 }
 
 void bios_video(Machine& machine, Registers& regs) {

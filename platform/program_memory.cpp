@@ -1,6 +1,7 @@
 // The data segment and the far heap.
 #include "platform/program_memory.h"
 
+#include <algorithm>
 #include <string>
 
 #include "support/error.h"
@@ -37,7 +38,13 @@ std::optional<FarBuffer> FarHeap::allocate_zeroed(uint32_t bytes) {
   const uint32_t paragraphs = (bytes + 15) / 16;
   if (paragraphs > end_ - next_) return std::nullopt;
   const FarBuffer block{static_cast<uint16_t>(next_), 0};
-  for (uint32_t p = 0; p < paragraphs; ++p) memory_.fill({static_cast<uint16_t>(next_ + p), 0}, 16, 0);
+  // A segment's worth of paragraphs at a time, each run from offset 0 of its own segment.
+  constexpr uint32_t kSegmentParagraphs = 0x0FFF;
+  for (uint32_t done = 0; done < paragraphs;) {
+    const uint32_t run = std::min(paragraphs - done, kSegmentParagraphs);
+    memory_.fill({static_cast<uint16_t>(next_ + done), 0}, run * 16, 0);
+    done += run;
+  }
   next_ += paragraphs;
   return block;
 }

@@ -3,8 +3,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace pc {
+
+Vga::Planes::Planes() : planes_(static_cast<std::array<Plane, 4>*>(std::calloc(1, sizeof(std::array<Plane, 4>)))) {
+  if (!planes_) throw std::bad_alloc();
+}
+
+Vga::Planes::Planes(const Planes& other) : Planes() { all() = *other.planes_; }
+
+Vga::Planes& Vga::Planes::operator=(const Planes& other) {
+  all() = *other.planes_;
+  return *this;
+}
 
 Vga::Vga() = default;
 
@@ -151,8 +163,12 @@ uint8_t Vga::read_port(uint16_t port) {
   }
 }
 
+// A mode set clears planes that are mostly clear already: the fresh ones of a program's start.
 void Vga::clear_planes() {
-  for (auto& p : planes_) p.fill(0);
+  const bool clear = tracked_ && std::all_of(stamps_.begin(), stamps_.end(), [](Stamp s) { return s == uniform(0); });
+  if (!clear) {
+    for (Plane& p : planes_.all()) p.fill(0);
+  }
   stamps_ = uniform_stamps(0);
 }
 

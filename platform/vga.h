@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 
 #include "platform/vga_dac.h"
@@ -87,6 +89,7 @@ class Vga {
     return planes_[p & 3];
   }
   const Plane& plane(unsigned p) const { return planes_[p & 3]; }
+
   const std::array<uint8_t, 4>& latches() const { return latches_; }
   Sequencer& sequencer() { return sequencer_; }
   const Sequencer& sequencer() const { return sequencer_; }
@@ -145,7 +148,24 @@ class Vga {
   void fill_planes(uint16_t offset, uint32_t count, uint8_t value);
   void copy_latched(uint16_t source, uint16_t destination, uint32_t count);
 
-  std::array<Plane, 4> planes_{};
+  // The four planes, zeroed by the host's fresh pages, which it hands out as they are first touched; a
+  // copy of the adapter copies them.
+  class Planes {
+   public:
+    Planes();
+    Planes(const Planes& other);
+    Planes& operator=(const Planes& other);
+    Plane& operator[](unsigned p) { return (*planes_)[p]; }
+    const Plane& operator[](unsigned p) const { return (*planes_)[p]; }
+    std::array<Plane, 4>& all() { return *planes_; }
+
+   private:
+    struct Release {
+      void operator()(std::array<Plane, 4>* planes) const { std::free(planes); }
+    };
+    std::unique_ptr<std::array<Plane, 4>, Release> planes_;
+  };
+  Planes planes_;
   std::array<Stamp, kRows> stamps_ = uniform_stamps(0);
   Stamp next_stamp_ = 1;
   bool tracked_ = true;  // false once a plane was handed out for writing

@@ -283,9 +283,9 @@ void Vga::store_plane_rows(const PlaneRows& rows, const uint8_t* pixels, uint32_
     address = static_cast<uint16_t>(address + rows.line_stride);
   }
   if (rule == PlaneStore::kSkipColour) {
-    store_rows<true>(planes_, rows, pixels, pixel_stride, skip);
+    store_rows<true>(planes_.all(), rows, pixels, pixel_stride, skip);
   } else {
-    store_rows<false>(planes_, rows, pixels, pixel_stride, skip);
+    store_rows<false>(planes_.all(), rows, pixels, pixel_stride, skip);
   }
 }
 

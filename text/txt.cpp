@@ -45,7 +45,11 @@ class Plotter {
  private:
   // Kept from call to call, so that a line of text takes no new storage.
   static std::vector<pc::PlanePixel>& gathered() {
-    thread_local std::vector<pc::PlanePixel> pixels;
+    thread_local std::vector<pc::PlanePixel> pixels = [] {
+      std::vector<pc::PlanePixel> room;
+      room.reserve(4096);  // a line of forty characters
+      return room;
+    }();
     return pixels;
   }
   const ScrState& scr_;  // no plot changes the page or the clip window
