@@ -56,11 +56,4 @@ void SessionHost::type_from_script(pc::Machine& machine, pc::HostTurn& turn) {
   }
 }
 
-std::vector<uint8_t> frame_to_rgb(const pc::Frame& frame) {
-  std::vector<uint8_t> rgb;
-  rgb.reserve(frame.pixels.size() * 3);
-  for (const uint8_t index : frame.pixels) rgb.insert(rgb.end(), frame.palette[index].begin(), frame.palette[index].end());
-  return rgb;
-}
-
 }  // namespace host

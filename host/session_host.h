@@ -45,5 +45,8 @@ class SessionHost final : public pc::HostSeam {
 
 // The picture of a frame as 320 by 200 RGB bytes.
 std::vector<uint8_t> frame_to_rgb(const pc::Frame& frame);
+// frame_to_rgb goes 64 pixels at a time where the processor allows; a program may ask for a pixel at a
+// time (the tests do, so that both ways stay checked on a host that has the wide one).
+void allow_wide_rgb(bool allowed);
 
 }  // namespace host

@@ -225,3 +225,23 @@ TEST_F(GifRecorderTest, ErrorsSayWhatAndWhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each pixel's three bytes are its palette entry's, 64 pixels at a time where the host allows and a
+// pixel at a time where it does not.
+TEST(FrameToRgb, EveryPixelTakesItsPaletteColourEitherWay) {
+  pc::Frame frame;
+  uint32_t seed = 17;
+  const auto next = [&seed] { return static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16); };
+  for (uint8_t& pixel : frame.pixels) pixel = next();
+  for (auto& colour : frame.palette) colour = {next(), next(), next()};
+  std::vector<uint8_t> expected;
+  for (const uint8_t pixel : frame.pixels) expected.insert(expected.end(), frame.palette[pixel].begin(), frame.palette[pixel].end());
+  EXPECT_EQ(host::frame_to_rgb(frame), expected);
+  host::allow_wide_rgb(false);
+  EXPECT_EQ(host::frame_to_rgb(frame), expected);
+  host::allow_wide_rgb(true);
+}
+
+}  // namespace
