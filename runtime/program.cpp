@@ -10,7 +10,7 @@ thread_local Program* current = nullptr;
 }
 
 Program::Program(pc::MachineConfig config)
-    : machine(std::move(config)), screen_file{machine.data().allocate(1)}, previous_(current) {
+    : machine(std::move(config)), screen_file{machine.data().allocate(ScreenFileState::kPcxReadBytes)}, previous_(current) {
   current = this;
 }
 

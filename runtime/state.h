@@ -52,11 +52,12 @@ struct PalState {
   std::array<pc::FarBuffer, 2> buffers{{{pc::kVideoSegment, 0xC000}, {pc::kVideoSegment, 0xC000}}};
 };
 
-// The picture loader's one variable: the byte each DOS read of a PCX picture lands in (DOS reads only
-// into PC memory). It is reserved in the data segment when the program starts, so a data segment that
-// the program has filled since can never stop a load half way with its file still open.
+// The picture loader's one variable: where the DOS reads of a PCX picture land, kPcxReadBytes at a time
+// (DOS reads only into PC memory). It is reserved in the data segment when the program starts, so a data
+// segment that the program has filled since can never stop a load half way with its file still open.
 struct ScreenFileState {
-  pc::FarBuffer picture_byte;
+  static constexpr uint16_t kPcxReadBytes = 1024;
+  pc::FarBuffer read_bytes;
 };
 
 // What our helpers keep for a program: where they read files through, and the sprite table they made.

@@ -3,7 +3,9 @@
 // plane) that a load writes.
 #include "services/screen_file.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/vga_mode.h"
 #include "runtime/program.h"
@@ -49,36 +51,86 @@ bool transfer_all(uint8_t service, uint16_t handle, pc::FarBuffer buffer, uint16
 }
 
 
-// The reading side of the PCX loader: one DOS read per byte, and a byte that did not come (the end of
-// the file, a failed read) taken as 0, so that no old value repeats.
+// The reading side of the PCX loader: the file's bytes in order, read a block at a time. A byte that did
+// not come (the end of the file, a failed read) is taken as 0, so that no old value repeats, and the
+// next byte asks DOS again, as a read of each byte would.
 class ByteReader {
  public:
-  explicit ByteReader(uint16_t handle) : handle_(handle), byte_(program().screen_file.picture_byte) {}
+  explicit ByteReader(uint16_t handle) : handle_(handle), block_(program().screen_file.read_bytes) {}
 
   uint8_t next() {
-    if (!transfer_all(0x3F, handle_, byte_, 1)) return 0;
-    return machine().memory().read8(byte_);
+    if (at_ == held_ && !refill()) return 0;
+    return bytes_[at_++];
   }
 
  private:
+  bool refill() {
+    pc::Registers regs;
+    regs.set_ah(0x3F);
+    regs.bx = handle_;
+    regs.cx = ScreenFileState::kPcxReadBytes;
+    regs.ds = block_.segment;
+    regs.dx = block_.offset;
+    regs = dos_call(regs);
+    held_ = regs.carry ? 0 : regs.ax;
+    at_ = 0;
+    bytes_ = machine().memory().plain_bytes(block_, held_);
+    return held_ > 0 && bytes_;
+  }
+
   uint16_t handle_;
-  pc::FarBuffer byte_;
+  pc::FarBuffer block_;
+  const uint8_t* bytes_ = nullptr;  // the block's bytes in PC memory, which lies plain in the data segment
+  uint16_t held_ = 0, at_ = 0;
 };
 
 // Pixel k of the picture lies in plane k mod 4 at byte k div 4 of the draw page; the Map Mask gets the
-// plane's bit in both of its halves, of which the adapter takes the low one.
+// plane's bit in both of its halves, of which the adapter takes the low one. Where CPU writes store
+// their own bytes, the pixels gather in order and go to the planes in one pass of plane stores at the
+// end, which leaves the planes as the writes would, and the Map Mask as the last one's left it; nothing
+// the loader reads meanwhile lies in video memory. Elsewhere each pixel is its own write.
 class PixelWriter {
  public:
+  PixelWriter() : gathering_(machine().vga().cpu_writes_store_bytes()) {
+    if (gathering_) gathered().resize(kPicturePixels + pc::Vga::kPlaneRowReadPast);
+  }
   bool full() const { return pixel_ == kPicturePixels; }
 
   void put(uint8_t value) {
-    const auto plane = static_cast<uint8_t>(pixel_ & 3);
-    machine().out8(pc::ports::kSequencerData, static_cast<uint8_t>(0x11u << plane));
+    if (gathering_) {
+      gathered()[pixel_++] = value;
+      return;
+    }
+    machine().out8(pc::ports::kSequencerData, mask_of(pixel_));
     machine().memory().write8(draw_page_start().advanced(static_cast<uint16_t>(pixel_ / 4)), value);
     ++pixel_;
   }
+  // A run of one value, cut at the last pixel.
+  void put_run(uint8_t value, uint8_t count) {
+    if (!gathering_) {
+      for (uint8_t i = 0; i < count && !full(); ++i) put(value);
+      return;
+    }
+    const uint32_t stored = std::min<uint32_t>(count, kPicturePixels - pixel_);
+    std::fill_n(gathered().begin() + pixel_, stored, value);
+    pixel_ += stored;
+  }
+
+  void finish() {
+    if (!gathering_ || pixel_ == 0) return;
+    machine().out8(pc::ports::kSequencerData, mask_of(pixel_ - 1));
+    const pc::PlaneRows picture{0, program().scr.draw_offset, pixel_, 1, 0};
+    machine().vga().store_plane_rows(picture, gathered().data(), pixel_, pc::PlaneStore::kEvery);
+  }
 
  private:
+  static uint8_t mask_of(uint32_t pixel) { return static_cast<uint8_t>(0x11u << (pixel & 3)); }
+  // Kept from load to load.
+  static std::vector<uint8_t>& gathered() {
+    thread_local std::vector<uint8_t> pixels;
+    return pixels;
+  }
+  bool gathering_;
   uint32_t pixel_ = 0;
 };
 
@@ -86,12 +138,15 @@ void decode_pixels(ByteReader& reader) {
   PixelWriter pixels;
   while (!pixels.full()) {
     const uint8_t byte = reader.next();
-    const bool run = (byte & 0xC0) == 0xC0;
-    const uint8_t count = run ? static_cast<uint8_t>(byte & 0x3F) : 1;
-    const uint8_t value = run ? reader.next() : byte;
-    // A run that passes the last pixel is cut there, and the rest of it is dropped.
-    for (uint8_t i = 0; i < count && !pixels.full(); ++i) pixels.put(value);
+    if ((byte & 0xC0) == 0xC0) {
+      // A run that passes the last pixel is cut there, and the rest of it is dropped.
+      const uint8_t count = static_cast<uint8_t>(byte & 0x3F);
+      pixels.put_run(reader.next(), count);
+    } else {
+      pixels.put(byte);
+    }
   }
+  pixels.finish();
 }
 
 // The palette follows its marker byte; 8-bit components become the DAC's 6 bits.
