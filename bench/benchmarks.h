@@ -12,6 +12,8 @@ struct Paths {
   std::filesystem::path data;     // the sample data set, mounted as drive C:
   std::filesystem::path demo;     // the demo program, for the headless tour
   std::filesystem::path scratch;  // a folder of the benchmarks' own
+  std::filesystem::path web_tour;  // the web build's tour (korvath-tour.js), for node; empty: none built
+  std::filesystem::path node;
 };
 
 inline std::string per_second(double seconds_per_call, const char* unit) {

@@ -19,11 +19,12 @@ namespace bench {
 
 namespace {
 
-// Starts argv[0] with argv, its standard output and error thrown away; its process id, or -1.
-pid_t spawn_quietly(char* const argv[]) {
+// Starts argv[0] with argv, its standard output to `output` and its errors thrown away; its process id,
+// or -1.
+pid_t spawn_quietly(char* const argv[], const char* output = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY | O_TRUNC, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child = -1;
   const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv, environ);
@@ -45,6 +46,21 @@ std::string command_text(const std::vector<std::string>& command) {
   return text;
 }
 
+std::string temporary_file() {
+  std::string name = (std::filesystem::temp_directory_path() / "korvath-bench-run-XXXXXX").string();
+  const int fd = mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error("no file for a measured run");
+  ::close(fd);
+  return name;
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
 }  // namespace
 
 int measure_child(int argc, char** argv) {
@@ -61,17 +77,25 @@ int measure_child(int argc, char** argv) {
   return std::fclose(out) == 0 ? 0 : 1;
 }
 
+std::string run_for_output(const std::vector<std::string>& command) {
+  const std::string output_name = temporary_file();
+  std::vector<std::string> words = command;
+  const std::vector<char*> argv = argv_of(words);
+  const pid_t child = spawn_quietly(argv.data(), output_name.c_str());
+  const int status = child < 0 ? -1 : wait_for(child, nullptr);
+  std::ifstream in(output_name);
+  std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(output_name);
+  if (status != 0) throw std::runtime_error("the run did not end with status 0: " + command_text(command));
+  return output;
+}
+
 ChildRun run_measured(const std::vector<std::string>& command) {
-  std::string result_name = (std::filesystem::temp_directory_path() / "korvath-bench-run-XXXXXX").string();
-  const int result_fd = mkstemp(result_name.data());
-  if (result_fd < 0) throw std::runtime_error("no file for a measured run");
-  ::close(result_fd);
+  const std::string result_name = temporary_file();
   std::vector<std::string> words = {std::filesystem::read_symlink("/proc/self/exe").string(), kMeasureChild,
                                     result_name};
   words.insert(words.end(), command.begin(), command.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = argv_of(words);
   const pid_t launcher = spawn_quietly(argv.data());
   const int launched = launcher < 0 ? -1 : wait_for(launcher, nullptr);
   std::ifstream in(result_name);

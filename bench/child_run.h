@@ -17,6 +17,8 @@ struct ChildRun {
 
 // Runs command (the program first) with its output thrown away; throws when it does not end with status 0.
 ChildRun run_measured(const std::vector<std::string>& command);
+// Runs command and gives what it wrote to its standard output; throws when it does not end with status 0.
+std::string run_for_output(const std::vector<std::string>& command);
 
 // korvath-bench --measure-child RESULT PROGRAM ARGS...: the small process. Writes "seconds peak_kib
 // status" to RESULT and returns 0, or 1 when the program could not be started.

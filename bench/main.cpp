@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   // The small process that starts a measured program: before anything else, so that it stays small.
   if (argc > 1 && std::strcmp(argv[1], bench::kMeasureChild) == 0) return bench::measure_child(argc, argv);
-  bench::Paths paths{KORVATH_DATA, KORVATH_DEMO, {}};
+  bench::Paths paths{KORVATH_DATA, KORVATH_DEMO, {}, KORVATH_WEB_TOUR, KORVATH_NODE};
   std::string json, only;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

@@ -1,6 +1,7 @@
 // The demo program as a user runs it, each run started and measured as /usr/bin/time would (see
 // child_run.h): the headless tour of every move with pacing off, its frames against the ShowFrame floor;
 // its peak memory for a short script and one a thousand times as long; and a start that ends at once.
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -39,33 +40,65 @@ struct Tour {
   long frames = 0;
 };
 
-// `runs` runs of the tour, each with its trace, which counts the frames it showed.
-Tour run_tours(const Paths& paths, int tours, int runs) {
+std::vector<std::string> native_tour(const Paths& paths, const std::filesystem::path& script,
+                                     const std::filesystem::path& trace) {
+  return {paths.demo.string(), "--headless", "--dir",  paths.data.string(), "--fps",  "0",
+          "--mute",            "--keys-file", script.string(), "--trace", trace.string()};
+}
+
+// One run of the tour, with its trace, which counts the frames it showed.
+void run_native(const Paths& paths, const std::filesystem::path& script, Tour& tour) {
   const std::filesystem::path trace = paths.scratch / "tour.jsonl";
-  const std::vector<std::string> command = {paths.demo.string(), "--headless", "--dir",   paths.data.string(),
-                                            "--fps",             "0",          "--mute", "--keys-file",
-                                            tour_script(paths, tours).string(), "--trace", trace.string()};
+  const ChildRun run = run_measured(native_tour(paths, script, trace));
+  tour.frames = frames_in_trace(trace);
+  if (tour.frames == 0) throw std::runtime_error("the tour showed no frame");
+  tour.seconds_a_frame.push_back(run.seconds / static_cast<double>(tour.frames));
+  tour.peak_mib.push_back(run.peak_mib);
+}
+
+Tour run_tours(const Paths& paths, int tours, int runs) {
+  const std::filesystem::path script = tour_script(paths, tours);
   Tour tour;
-  for (int i = 0; i < runs; ++i) {
-    const ChildRun run = run_measured(command);
-    tour.frames = frames_in_trace(trace);
-    if (tour.frames == 0) throw std::runtime_error("the tour showed no frame");
-    tour.seconds_a_frame.push_back(run.seconds / static_cast<double>(tour.frames));
-    tour.peak_mib.push_back(run.peak_mib);
-  }
+  for (int i = 0; i < runs; ++i) run_native(paths, script, tour);
   return tour;
 }
 
-void frame_rate(Report& report, const Paths& paths, double show_frame_floor_seconds) {
-  const bool smoke = smoke_run();
-  const Tour tour = run_tours(paths, smoke ? 1 : 200, smoke ? 1 : 5);
+// The web build's tour in node, which reports its frames and its time from the demo's start to its end.
+void run_web(const Paths& paths, int tours, Tour& tour) {
+  std::string keys;
+  for (int i = 0; i < tours; ++i) keys += kEveryMove;
+  const std::string output = run_for_output({paths.node.string(), paths.web_tour.string(), keys + "q"});
+  long frames = 0;
+  double seconds = 0;
+  if (std::sscanf(output.c_str(), "{\"frames\":%ld,\"seconds\":%lf}", &frames, &seconds) != 2 || frames == 0) {
+    throw std::runtime_error("the web tour said: " + output);
+  }
+  tour.frames = frames;
+  tour.seconds_a_frame.push_back(seconds / static_cast<double>(frames));
+}
+
+bool web_built(const Paths& paths) {
+  return !paths.web_tour.empty() && !paths.node.empty() && std::filesystem::exists(paths.web_tour);
+}
+
+void frame_rate(Report& report, const Tour& native, double show_frame_floor_seconds) {
   Result result{.name = "headless tour, --fps 0",
-                .timing = timing_of(tour.seconds_a_frame, {show_frame_floor_seconds}),
+                .timing = timing_of(native.seconds_a_frame, {show_frame_floor_seconds}),
                 .most = 1.6};
   result.figure = per_second(result.timing.subject_median, "shown frames");
   const double frames_a_second = 1 / result.timing.subject_median;
-  result.extra = {{"shown frames a run", static_cast<double>(tour.frames)}, {"shown frames a second", frames_a_second}};
+  result.extra = {{"shown frames a run", static_cast<double>(native.frames)}, {"shown frames a second", frames_a_second}};
   result.goals = {{"at least 70,000 shown frames a second", frames_a_second >= 70000}};
+  report.add(std::move(result));
+}
+
+// The floor of the web tour's frame is the native one, timed in turns with it.
+void web_rate(Report& report, const Tour& web, const Tour& native) {
+  if (web.frames != native.frames) throw std::runtime_error("the web tour showed other frames than the native one");
+  Result result{.name = "web tour in node, --fps 0",
+                .timing = timing_of(web.seconds_a_frame, native.seconds_a_frame),
+                .most = 1.3};
+  result.figure = per_second(result.timing.subject_median, "shown frames");
   report.add(std::move(result));
 }
 
@@ -108,7 +141,20 @@ void start(Report& report, const Paths& paths) {
 }  // namespace
 
 void tour(Report& report, const Paths& paths, double show_frame_floor_seconds) {
-  frame_rate(report, paths, show_frame_floor_seconds);
+  const bool smoke = smoke_run(), web = web_built(paths);
+  const int tours = smoke ? 1 : 200, runs = smoke ? 1 : 7;
+  const std::filesystem::path script = tour_script(paths, tours);
+  Tour native, in_node;
+  for (int i = 0; i < runs; ++i) {
+    run_native(paths, script, native);
+    if (web) run_web(paths, tours, in_node);
+  }
+  frame_rate(report, native, show_frame_floor_seconds);
+  if (web) {
+    web_rate(report, in_node, native);
+  } else {
+    std::printf("web tour in node: no web build (emscripten) to time\n");
+  }
   memory(report, paths);
   start(report, paths);
 }
