@@ -7,6 +7,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __SSSE3__
+#include <tmmintrin.h>
+#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <immintrin.h>
@@ -36,6 +39,23 @@ struct RowTarget {
 };
 
 #ifdef __SSE2__
+// The four lanes of 64 pixels: lane k holds bytes k, k + 4, ... k + 60, in order.
+struct Lanes {
+  __m128i lane[4];
+};
+#ifdef __SSSE3__
+// A shuffle groups each sixteen pixels' bytes by lane, four of each, and the unpacks gather the lanes
+// (the web build has this, over WebAssembly's byte swizzle).
+inline Lanes lanes_of(const __m128i pixels[4]) {
+  const __m128i by_lane = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m128i s0 = _mm_shuffle_epi8(pixels[0], by_lane), s1 = _mm_shuffle_epi8(pixels[1], by_lane);
+  const __m128i s2 = _mm_shuffle_epi8(pixels[2], by_lane), s3 = _mm_shuffle_epi8(pixels[3], by_lane);
+  const __m128i low01 = _mm_unpacklo_epi32(s0, s1), low23 = _mm_unpacklo_epi32(s2, s3);
+  const __m128i high01 = _mm_unpackhi_epi32(s0, s1), high23 = _mm_unpackhi_epi32(s2, s3);
+  return {{_mm_unpacklo_epi64(low01, low23), _mm_unpackhi_epi64(low01, low23), _mm_unpacklo_epi64(high01, high23),
+           _mm_unpackhi_epi64(high01, high23)}};
+}
+#else
 // Bytes kLane, kLane + 4, ... kLane + 60 of 64 pixels, in order.
 template <int kLane>
 inline __m128i lane_bytes(const __m128i pixels[4]) {
@@ -44,6 +64,10 @@ inline __m128i lane_bytes(const __m128i pixels[4]) {
   return _mm_packus_epi16(_mm_packs_epi32(pick(pixels[0]), pick(pixels[1])),
                           _mm_packs_epi32(pick(pixels[2]), pick(pixels[3])));
 }
+inline Lanes lanes_of(const __m128i pixels[4]) {
+  return {{lane_bytes<0>(pixels), lane_bytes<1>(pixels), lane_bytes<2>(pixels), lane_bytes<3>(pixels)}};
+}
+#endif
 
 // Sixteen pixels of one lane over the sixteen bytes `old` that were there: those that are transparent,
 // and those past the lane's `count` (when the block is short), keep the old byte.
@@ -80,10 +104,11 @@ inline void store_block(uint8_t* const lanes[4], uint32_t at, const uint8_t* pix
   const __m128i old2 = kReadsOld ? _mm_loadu_si128(to2) : _mm_setzero_si128();
   const __m128i old3 = kReadsOld ? _mm_loadu_si128(to3) : _mm_setzero_si128();
   const auto in_lane = [count](uint32_t lane) { return count > lane ? static_cast<int>((count - lane + 3) / 4) : 0; };
-  const __m128i new0 = merged<kSkips, kShort>(lane_bytes<0>(block), old0, in_lane(0), skip);
-  const __m128i new1 = merged<kSkips, kShort>(lane_bytes<1>(block), old1, in_lane(1), skip);
-  const __m128i new2 = merged<kSkips, kShort>(lane_bytes<2>(block), old2, in_lane(2), skip);
-  const __m128i new3 = merged<kSkips, kShort>(lane_bytes<3>(block), old3, in_lane(3), skip);
+  const Lanes lanes_bytes = lanes_of(block);
+  const __m128i new0 = merged<kSkips, kShort>(lanes_bytes.lane[0], old0, in_lane(0), skip);
+  const __m128i new1 = merged<kSkips, kShort>(lanes_bytes.lane[1], old1, in_lane(1), skip);
+  const __m128i new2 = merged<kSkips, kShort>(lanes_bytes.lane[2], old2, in_lane(2), skip);
+  const __m128i new3 = merged<kSkips, kShort>(lanes_bytes.lane[3], old3, in_lane(3), skip);
   _mm_storeu_si128(to0, new0);
   _mm_storeu_si128(to1, new1);
   _mm_storeu_si128(to2, new2);

@@ -2,11 +2,12 @@
 #include "runtime/program.h"
 
 #include "support/error.h"
+#include "platform/per_thread.h"
 
 namespace lib {
 
 namespace {
-thread_local Program* current = nullptr;
+KORVATH_PER_THREAD Program* current = nullptr;
 }
 
 Program::Program(pc::MachineConfig config)

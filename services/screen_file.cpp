@@ -14,6 +14,7 @@
 #include "services/file.h"
 #include "services/pal.h"
 #include "video/scr.h"
+#include "platform/per_thread.h"
 
 namespace lib {
 
@@ -127,7 +128,7 @@ class PixelWriter {
   static uint8_t mask_of(uint32_t pixel) { return static_cast<uint8_t>(0x11u << (pixel & 3)); }
   // Kept from load to load.
   static std::vector<uint8_t>& gathered() {
-    thread_local std::vector<uint8_t> pixels;
+    KORVATH_PER_THREAD std::vector<uint8_t> pixels;
     return pixels;
   }
   bool gathering_;

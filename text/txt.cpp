@@ -9,6 +9,7 @@
 #include "runtime/program.h"
 #include "runtime/vga_ports.h"
 #include "video/scr.h"
+#include "platform/per_thread.h"
 
 namespace lib {
 
@@ -45,7 +46,7 @@ class Plotter {
  private:
   // Kept from call to call, so that a line of text takes no new storage.
   static std::vector<pc::PlanePixel>& gathered() {
-    thread_local std::vector<pc::PlanePixel> pixels = [] {
+    KORVATH_PER_THREAD std::vector<pc::PlanePixel> pixels = [] {
       std::vector<pc::PlanePixel> room;
       room.reserve(4096);  // a line of forty characters
       return room;

@@ -11,6 +11,7 @@
 
 #include "runtime/program.h"
 #include "video/spr.h"
+#include "platform/per_thread.h"
 
 namespace lib {
 
@@ -161,7 +162,7 @@ void draw_planar_rows(Program& program, const PlanarRows& rows, RowPath path) {
   machine.out8(pc::ports::kSequencerIndex, pc::Sequencer::kMapMask);
   const bool bulk = path == RowPath::kBulk && machine.vga().cpu_writes_store_bytes();
   // Kept from call to call: a sprite a frame would otherwise take and clear a row buffer each time.
-  thread_local std::vector<uint8_t> row;
+  KORVATH_PER_THREAD std::vector<uint8_t> row;
   const uint8_t last_mask = row_mask(rows.plane, static_cast<uint16_t>(rows.width - 1));
   if (bulk && !reaches_video_window({rows.source.segment, 0}, 0x10000)) {
     bulk_rows(machine, rows, row);
