@@ -163,12 +163,24 @@ void rgb(Report& report) {
               .most = 3});
 }
 
+// Pages 1 and 3 differ in every row, and each copy onto page 2 follows one from the other: every row
+// moves, as a copy of pages that share nothing moves them (a copy of a page's own picture moves none).
 void copy_page(Report& report) {
   lib::Program prog;
   lib::ScrInit();
+  for (const uint16_t page : {1, 3}) {
+    lib::ScrSetDrawPage(page);
+    lib::ScrClear(static_cast<uint8_t>(page));
+  }
   Moved page(kPageBytes);
-  const Timing t = time_pair([&] { lib::ScrCopyPage(1, 2); }, [&] { page.copy(); });
-  report.add({.name = "ScrCopyPage",
+  bool from_three = false;
+  const Timing t = time_pair(
+      [&] {
+        lib::ScrCopyPage(from_three ? 3 : 1, 2);
+        from_three = !from_three;
+      },
+      [&] { page.copy(); });
+  report.add({.name = "ScrCopyPage of a page that differs",
               .figure = per_second(t.subject_median, "pages"),
               .timing = t,
               .most = 1 / 0.9});

@@ -183,17 +183,19 @@ void Vga::stored_wrapping(uint16_t address, uint32_t count) {
   stored(0, count - before_end);
 }
 
+// Every row strictly between the first and the last lies whole in the range; those two may not.
 template <typename Held, typename After, typename Store>
 void Vga::store_by_rows(uint32_t first, uint32_t end, Held held, After after, Store store) {
   if (first >= end) return;
   const bool tracked = tracked_;
-  const uint32_t end_row = row_of(end - 1) + 1;
+  const uint32_t first_row = row_of(first), last_row = row_of(end - 1);
+  const bool first_whole = row_start(first_row) == first, last_whole = row_end(last_row) == end;
   const auto kept = [&](uint32_t row) { return tracked && stamps_[row] == held(row); };
-  const auto whole = [&](uint32_t row) { return row_start(row) >= first && row_end(row) <= end; };
-  for (uint32_t row = row_of(first); row < end_row;) {
-    while (row < end_row && kept(row)) ++row;
+  const auto whole = [&](uint32_t row) { return (row != first_row || first_whole) && (row != last_row || last_whole); };
+  for (uint32_t row = first_row; row <= last_row;) {
+    while (row <= last_row && kept(row)) ++row;
     const uint32_t run = row;
-    for (; row < end_row && !kept(row); ++row) stamps_[row] = after(row, whole(row));
+    for (; row <= last_row && !kept(row); ++row) stamps_[row] = after(row, whole(row));
     if (row == run) continue;
     const uint32_t from = std::max(first, row_start(run));
     store(from, std::min(end, row_end(row - 1)) - from);
@@ -219,23 +221,22 @@ void Vga::fill_planes(uint16_t offset, uint32_t count, uint8_t value) {
 void Vga::copy_latched(uint16_t source, uint16_t destination, uint32_t count) {
   const uint8_t planes = sequencer_.write_planes();
   if (planes == 0) return;
-  const bool matched = (destination - source) % kQuarter == 0;
-  // Rows from source to destination, mod 2^32.
-  const uint32_t back = (destination / kQuarter - source / kQuarter) * kRowsPerQuarter;
-  const auto source_row = [back](uint32_t row) { return row - back; };
+  const auto move = [&](uint32_t from, uint32_t bytes) {
+    const uint32_t from_source = from - destination + source;
+    for (unsigned p = 0; p < 4; ++p) {
+      if (planes & (1u << p)) std::memmove(planes_[p].data() + from, planes_[p].data() + from_source, bytes);
+    }
+  };
+  if ((destination - source) % kQuarter != 0 || planes != 0x0F) {
+    // No row stands for another: every byte is stored, and the rows it reaches take new stamps.
+    stored(destination, count);
+    move(destination, count);
+    return;
+  }
+  const uint32_t back = (destination / kQuarter - source / kQuarter) * kRowsPerQuarter;  // mod 2^32
   store_by_rows(
-      destination, destination + count,
-      // Rows at another distance never count as holding what the copy brings.
-      [&](uint32_t row) { return matched ? stamps_[source_row(row)] : ~stamps_[row]; },
-      [&](uint32_t row, bool whole) {
-        return matched && whole && planes == 0x0F ? stamps_[source_row(row)] : next_stamp_++;
-      },
-      [&](uint32_t from, uint32_t bytes) {
-        const uint32_t from_source = from - destination + source;
-        for (unsigned p = 0; p < 4; ++p) {
-          if (planes & (1u << p)) std::memmove(planes_[p].data() + from, planes_[p].data() + from_source, bytes);
-        }
-      });
+      destination, destination + count, [&](uint32_t row) { return stamps_[row - back]; },
+      [&](uint32_t row, bool whole) { return whole ? stamps_[row - back] : next_stamp_++; }, move);
 }
 
 }  // namespace pc
