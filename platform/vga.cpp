@@ -233,10 +233,29 @@ void Vga::copy_latched(uint16_t source, uint16_t destination, uint32_t count) {
     move(destination, count);
     return;
   }
+  // Row by row: the runs of rows that differ move, and hand on their stamps (the first and the last row
+  // only when the copy covers them whole). Here no source row lies after its destination within the
+  // copy (a forward overlap goes byte by byte), so a stamp is read before a run can overwrite it.
   const uint32_t back = (destination / kQuarter - source / kQuarter) * kRowsPerQuarter;  // mod 2^32
-  store_by_rows(
-      destination, destination + count, [&](uint32_t row) { return stamps_[row - back]; },
-      [&](uint32_t row, bool whole) { return whole ? stamps_[row - back] : next_stamp_++; }, move);
+  const uint32_t end = destination + count, first_row = row_of(destination), last_row = row_of(end - 1);
+  const bool tracked = tracked_;
+  const auto same = [&](uint32_t row) { return tracked && stamps_[row] == stamps_[row - back]; };
+  for (uint32_t row = first_row; row <= last_row;) {
+    while (row + 3 <= last_row && tracked &&
+           ((stamps_[row] ^ stamps_[row - back]) | (stamps_[row + 1] ^ stamps_[row + 1 - back]) |
+            (stamps_[row + 2] ^ stamps_[row + 2 - back]) | (stamps_[row + 3] ^ stamps_[row + 3 - back])) == 0) {
+      row += 4;
+    }
+    while (row <= last_row && same(row)) ++row;
+    const uint32_t run = row;
+    while (row <= last_row && !same(row)) ++row;
+    if (row == run) continue;
+    std::copy(stamps_.begin() + (run - back), stamps_.begin() + (row - back), stamps_.begin() + run);
+    if (run == first_row && row_start(first_row) != destination) stamps_[first_row] = next_stamp_++;
+    if (row - 1 == last_row && row_end(last_row) != end) stamps_[last_row] = next_stamp_++;
+    const uint32_t from = std::max<uint32_t>(destination, row_start(run));
+    move(from, std::min(end, row_end(row - 1)) - from);
+  }
 }
 
 }  // namespace pc

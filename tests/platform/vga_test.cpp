@@ -180,7 +180,12 @@ TEST(VgaBlockStamps, SkippingFillsAndCopiesLeavesEveryByteAsStoringThemDoes) {
     const uint32_t kind = step % 400 == 0 ? 8 : next(8);
     const uint8_t mask = next(4) == 0 ? static_cast<uint8_t>(next(16)) : 0x0F;
     const auto colour = static_cast<uint8_t>(next(3));
-    const uint16_t from = next(2) ? page() : anywhere(), to = next(2) ? page() : anywhere();
+    // Page to page, the same place of two pages (rows stand for each other, but the copy may start and
+    // end inside a row), or anywhere.
+    const uint32_t where = next(3);
+    const auto inside = static_cast<uint16_t>(next(0x4000));
+    const uint16_t from = where == 0 ? page() : where == 1 ? static_cast<uint16_t>(page() + inside) : anywhere();
+    const uint16_t to = where == 0 ? page() : where == 1 ? static_cast<uint16_t>(page() + inside) : anywhere();
     const uint32_t count = next(2) ? 16000 : 1 + next(3000);
     const uint16_t safe = static_cast<uint16_t>(std::min<uint32_t>(count, 0x10000u - std::max(from, to)));
     const pc::PlaneStore rule = next(2) ? pc::PlaneStore::kSkipColour : pc::PlaneStore::kEvery;
