@@ -1,6 +1,8 @@
 // Looking over the demo's data files in the mounted directory before the PC starts.
 #include "korvath-demo/data_check.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cctype>
 
@@ -33,11 +35,13 @@ std::string sample_data_hint(const std::optional<fs::path>& sample_data) {
   return "make-sample-data DIR writes the sample data set into DIR";
 }
 
-// The file's fault as a sentence, or nothing when the demo can read it as it should.
-std::optional<std::string> file_fault(const fs::path& file, bool palette) {
+// The file's fault as a sentence, or nothing when the demo can read it as it should. `folder` is the
+// open folder that holds it, where its name is looked up (none: the whole path is walked).
+std::optional<std::string> file_fault(int folder, const fs::path& file, bool palette) {
   std::vector<uint8_t> bytes;
   try {
-    bytes = support::read_input_file(file);
+    bytes = folder >= 0 ? support::read_input_file_in(folder, file.filename().string(), file)
+                        : support::read_input_file(file);
   } catch (const support::InputError& e) {
     return e.what();
   }
@@ -61,6 +65,8 @@ std::vector<std::string> data_warnings(const fs::path& dir, const std::optional<
   const fs::path where = dir.empty() ? fs::current_path() : dir;
   std::vector<std::string> warnings;
   bool palette = false, frames = false;
+  // Open once: each file's name is then looked up in the folder, not walked from the root.
+  const int folder = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::error_code error;
   auto entry = fs::directory_iterator(where, error);
   for (; !error && entry != fs::end(entry); entry.increment(error)) {
@@ -69,9 +75,12 @@ std::vector<std::string> data_warnings(const fs::path& dir, const std::optional<
     palette = palette || is_palette;
     frames = frames || is_frame;
     if (is_palette || is_frame) {
-      if (const std::optional<std::string> fault = file_fault(entry->path(), is_palette)) warnings.push_back(*fault);
+      if (const std::optional<std::string> fault = file_fault(folder, entry->path(), is_palette)) {
+        warnings.push_back(*fault);
+      }
     }
   }
+  if (folder >= 0) ::close(folder);
   if (error) {
     return {"cannot list " + shown_path(where) + ": " + support::system_reason(error) +
             "; the demo will show a blank screen"};

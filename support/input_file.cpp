@@ -49,12 +49,15 @@ std::string missing_reason(const std::filesystem::path& path, int error) {
   return "there is no such file";
 }
 
-InputFile::InputFile(const std::filesystem::path& path, InputLimit limit) {
+InputFile::InputFile(const std::filesystem::path& path, InputLimit limit)
+    : InputFile(AT_FDCWD, path.string(), path, limit) {}
+
+InputFile::InputFile(int folder, const std::string& name, const std::filesystem::path& path, InputLimit limit) {
   // The name is looked at before it is opened, so that opening a device or a pipe starts nothing.
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) refuse_read(path, missing_reason(path, errno));
+  if (::fstatat(folder, name.c_str(), &info, 0) != 0) refuse_read(path, missing_reason(path, errno));
   if (!S_ISREG(info.st_mode)) refuse_kind(path, info.st_mode);
-  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  fd_ = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) refuse_read(path, system_reason(errno));
   // The opened file decides: the name may have been swapped for something else in between.
   if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -78,9 +81,11 @@ int InputFile::release() {
   return fd;
 }
 
-std::vector<uint8_t> read_input_file(const std::filesystem::path& path, InputLimit limit) {
-  const InputFile file(path, limit);
-  // One byte beyond the limit tells a file that grew since it was measured.
+namespace {
+
+// One byte beyond the size it had tells a file that grew since it was measured; a read that brings
+// less than was asked has met the end of the regular file.
+std::vector<uint8_t> read_whole(const InputFile& file, const std::filesystem::path& path, InputLimit limit) {
   std::vector<uint8_t> bytes(static_cast<size_t>(file.size()) + 1);
   size_t got = 0;
   while (got < bytes.size()) {
@@ -88,12 +93,25 @@ std::vector<uint8_t> read_input_file(const std::filesystem::path& path, InputLim
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) refuse_read(path, system_reason(errno));
     if (n == 0) break;
+    const bool short_read = static_cast<size_t>(n) < bytes.size() - got;
     got += static_cast<size_t>(n);
     if (got > limit.most_bytes) refuse_size(path, got, limit);
+    if (short_read) break;
     if (got == bytes.size()) bytes.resize(std::min<uint64_t>(bytes.size() * 2, limit.most_bytes + 1));
   }
   bytes.resize(got);
   return bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> read_input_file(const std::filesystem::path& path, InputLimit limit) {
+  return read_whole(InputFile(path, limit), path, limit);
+}
+
+std::vector<uint8_t> read_input_file_in(int folder, const std::string& name, const std::filesystem::path& path,
+                                        InputLimit limit) {
+  return read_whole(InputFile(folder, name, path, limit), path, limit);
 }
 
 }  // namespace support

@@ -31,6 +31,10 @@ class InputFile {
   // Throws InputError naming the file: not there (or its folder not there), unreadable, not a regular
   // file (a directory, a device, a pipe, a socket), or larger than the limit, with its size and the limit.
   InputFile(const std::filesystem::path& path, InputLimit limit);
+  // The same for the file `name` of the open folder `folder` (for a reader of many files in one folder,
+  // whose names are then looked up there rather than walked from the root each time); `path` is the
+  // file as the messages name it.
+  InputFile(int folder, const std::string& name, const std::filesystem::path& path, InputLimit limit);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -48,6 +52,9 @@ class InputFile {
 // The whole file, checked as InputFile checks it; a file that grows past the limit while it is read is
 // refused as well.
 std::vector<uint8_t> read_input_file(const std::filesystem::path& path, InputLimit limit = {});
+// The whole file `name` of the open folder `folder`, checked as that InputFile checks it.
+std::vector<uint8_t> read_input_file_in(int folder, const std::string& name, const std::filesystem::path& path,
+                                        InputLimit limit = {});
 
 // The reason a file or folder cannot be reached for reading, after "cannot read PATH: ".
 std::string missing_reason(const std::filesystem::path& path, int error);
