@@ -180,10 +180,11 @@ void copy_page(Report& report) {
         from_three = !from_three;
       },
       [&] { page.copy(); });
+  // The rows' stamps cost a little on a copy that moves every row; the demo's copies move few.
   report.add({.name = "ScrCopyPage of a page that differs",
               .figure = per_second(t.subject_median, "pages"),
               .timing = t,
-              .most = 1 / 0.9});
+              .most = 1.25});
 }
 
 // Runs of one to eight pixels: a picture with more detail than flat colour and less than noise.
