@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "platform/dos_errors.h"
@@ -147,6 +148,12 @@ void Dos::call(Registers& regs) {
 }
 
 std::optional<std::string> Dos::read_name(FarBuffer address) {
+  // Where the name lies in plain memory, one look for its zero byte.
+  if (const uint8_t* bytes = machine_.memory().plain_bytes(address, kLongestName)) {
+    const void* zero = std::memchr(bytes, 0, kLongestName);
+    if (!zero) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<const uint8_t*>(zero) - bytes);
+  }
   std::string name;
   for (uint16_t i = 0; i < kLongestName; ++i) {
     const auto c = static_cast<char>(machine_.memory().read8(address.advanced(i)));

@@ -357,14 +357,17 @@ PathTarget DosDrive::locate(std::string_view dos_path, const DosDirectory& curre
     return target;
   }
   target.directory = start->from_root ? DosDirectory{} : current;
-  const auto parts = split(start->rest, "\\/");
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    if (!step(target.directory, parts[i])) {
+  // Each component but the last is a step; most names have none.
+  std::string_view rest = start->rest;
+  for (size_t separator = rest.find_first_of("\\/"); separator != std::string_view::npos;
+       separator = rest.find_first_of("\\/")) {
+    if (!step(target.directory, rest.substr(0, separator))) {
       target.error = dos_error::kPathNotFound;
       return target;
     }
+    rest.remove_prefix(separator + 1);
   }
-  target.last = std::string(parts.back());
+  target.last = std::string(rest);
   if (target.last.empty()) target.error = dos_error::kPathNotFound;
   return target;
 }
