@@ -5,10 +5,6 @@
 
 namespace host {
 
-namespace {
-constexpr pc::Nanoseconds kWindowIdleWait = 2'000'000;
-}
-
 SessionHost::SessionHost(Frontend* frontend, KeyScript script, const std::string& trace_path)
     : frontend_(frontend), typing_(std::move(script)), trace_(trace_path) {}
 
@@ -39,7 +35,9 @@ void SessionHost::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
   }
   if (turn.frames_started > 0) frontend_->show(machine.picture());
   frontend_->poll(machine);
-  if (turn.reason == pc::WaitReason::kKeyboard) turn.idle_wait = kWindowIdleWait;  // an idle window need not spin
+  // An idle window need not spin: the program polls again at the next frame, so the window wakes at
+  // most once a frame (70 times a second), which is also as often as its picture can change.
+  if (turn.reason == pc::WaitReason::kKeyboard) turn.idle_wait = machine.display().next_frame_time() - turn.now;
 }
 
 // A headless run ends when the program waits for a key and the script has none left to give.

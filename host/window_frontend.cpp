@@ -33,8 +33,10 @@ std::string title_of(const WindowSettings& settings) {
 constexpr int kTitleBarAllowance = 48;  // usable bounds of a display include the window's decorations
 constexpr uint64_t kNoticeMilliseconds = 4000;  // a screenshot's notice stays in the title this long
 constexpr uint32_t kPausedWakeMilliseconds = 250;  // a paused window still clears old notices
-// The paces Ctrl+F11 and Ctrl+F12 step through, in pages a second; above the last, as fast as can be.
-constexpr int kPaces[] = {1, 2, 3, 5, 7, 10, 14, 20, 30, 50};
+// The paces Ctrl+F11 and Ctrl+F12 step through, in pages a second; above the last, as fast as the
+// display allows (70). Each is a whole number of the display's frames, so every page of a pace stays
+// on screen as long as the others.
+constexpr int kPaces[] = {1, 2, 5, 7, 10, 14, 35};
 
 // How long a window manager has to make the window full screen before the window does it itself.
 constexpr uint64_t kWindowManagerPatienceMilliseconds = 500;

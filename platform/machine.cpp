@@ -53,13 +53,19 @@ uint8_t Machine::in8(uint16_t port) {
 }
 
 // A new page is let onto the screen only after the one before it has been displayed, and has stayed
-// there for the flip interval: the pacing that makes every frame of a move visible.
+// there for the flip interval: the pacing that makes every frame of a move visible. The pages keep to
+// a schedule of one every interval, each coming up at the first frame at or after its time, so a pace
+// that is no whole number of frames still holds on average (50 a second: one frame, then two, ...).
 void Machine::hold_for_pacing() {
   service();
   while (vga_.crtc().start_address() != display_.latched_start()) wait_for_next_frame();
-  // Let the change through during the frame before the one that should show it: the first frame that
-  // starts at least the flip interval after the picture on screen came up.
-  const uint64_t showing = Display::first_frame_from(display_.latched_since() + flip_interval_);
+  // A page that came up a whole frame or more after its time was late (the program was slow, or it
+  // waited for a key): the schedule starts again from it rather than catching up in a rush.
+  const Nanoseconds came_up = display_.latched_since();
+  if (came_up < page_due_ || came_up - page_due_ >= Display::frame_start(1)) page_due_ = came_up;
+  page_due_ += flip_interval_;
+  // Let the change through during the frame before the one that should show it.
+  const uint64_t showing = Display::first_frame_from(page_due_);
   if (showing > 0) wait_until(Display::frame_start(showing - 1));
 }
 

@@ -103,7 +103,7 @@ class Machine {
   void clear_termination() { termination_requested_ = false; }
 
   // Holds a change of what the display shows (a new start address, a mode set) until the picture
-  // shown now has been displayed for the flip interval.
+  // shown now has been displayed for the flip interval, on a schedule of one change an interval.
   void hold_for_pacing();
   // Lets PC time run on to the given time, starting every frame on the way.
   void wait_until(Nanoseconds time);
@@ -137,6 +137,7 @@ class Machine {
   PictureDemand demand_;
   std::optional<Frame> left_graphics_;
   Nanoseconds flip_interval_;
+  Nanoseconds page_due_ = 0;  // when the page on screen was due by the pacing's schedule
   bool in_turn_ = false;
   uint8_t video_mode_ = kStartupVideoMode;
   bool termination_requested_ = false;

@@ -63,13 +63,14 @@ TEST(Pace, SpeedKeysStepThroughThePacesFromWhereverTheyStart) {
     int to;
   };
   const Case cases[] = {
-      {10, true, 14}, {10, false, 7}, {1, false, 1},  {50, true, 0},   // 0: as fast as the display allows
-      {0, true, 0},   {0, false, 50}, {12, true, 14}, {12, false, 10},  // a start pace between two steps
-      {1000, false, 50},
+      {10, true, 14}, {10, false, 7},  {1, false, 1},  {35, true, 0},   // 0: as fast as the display allows
+      {0, true, 0},   {0, false, 35},  {12, true, 14}, {12, false, 10},  // a start pace between two steps
+      {14, true, 35}, {50, false, 35}, {5, false, 2},  {1000, false, 35},
   };
   for (const Case& c : cases) EXPECT_EQ(host::next_pace(c.from, c.faster), c.to) << c.from << (c.faster ? " up" : " down");
   EXPECT_EQ(host::pages_a_second(100'000'000), 10);
   EXPECT_EQ(host::pages_a_second(142'857'142), 7);
+  EXPECT_EQ(host::pages_a_second(1'000'000'000 / 35), 35);
   EXPECT_EQ(host::pages_a_second(0), 0);
   EXPECT_EQ(host::pages_a_second(5'000'000'000), 1);  // slower than a page a second still shows as 1
   EXPECT_EQ(host::pace_text(14), "14 pages a second");

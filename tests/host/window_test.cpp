@@ -496,8 +496,8 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
 
   type("key ctrl+F12");
   EXPECT_TRUE(wait_for_title("Korvath 2 - 14 pages a second"));
-  type("key ctrl+F11 ctrl+F11 ctrl+F11 ctrl+F11");
-  EXPECT_TRUE(wait_for_title("Korvath 2 - 3 pages a second"));
+  type("key ctrl+F11 ctrl+F11 ctrl+F11");
+  EXPECT_TRUE(wait_for_title("Korvath 2 - 5 pages a second"));
   EXPECT_EQ(events(dir_ / "window.trace", "key"), events(dir_ / "thrown.trace", "key")) << "speed keys typed";
   type("type 4");
   wait_until_played(walked_back, "after 4");
@@ -515,10 +515,10 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   const auto unpaused = std::chrono::duration_cast<std::chrono::milliseconds>((ended - started) - (resumed - paused));
   EXPECT_LE(centiseconds * 10, unpaused.count() + 50) << "the recording went on during the pause";
   // The walk's pages before its last (which stays until Q; the dark screen after Q is not recorded) each
-  // stayed at least a third of a second: 3 pages a second, against a tenth at the start pace.
+  // stayed exactly a fifth of a second (14 of the display's frames), against a tenth at the start pace.
   const size_t last_walk_page = gif.images.size() - 1;
-  for (size_t page = last_walk_page - 2; page < last_walk_page; ++page) {
-    EXPECT_GE(gif.images[page].delay, 33) << "centiseconds on screen of image " << page;
+  for (size_t page = last_walk_page - 4; page < last_walk_page; ++page) {
+    EXPECT_EQ(gif.images[page].delay, 20) << "centiseconds on screen of image " << page;
   }
 }
 
