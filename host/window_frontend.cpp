@@ -95,6 +95,15 @@ std::optional<uint8_t> extended_scan_code(int sdl_scancode, bool num_lock) {
   return std::nullopt;
 }
 
+// Paused, the picture is shown at half its brightness: seen in full screen too, with no title bar.
+pc::Frame dimmed(const pc::Frame& frame) {
+  pc::Frame half = frame;
+  for (auto& colour : half.palette) {
+    for (uint8_t& component : colour) component = static_cast<uint8_t>(component / 2);
+  }
+  return half;
+}
+
 }  // namespace
 
 int pages_a_second(pc::Nanoseconds flip_interval) {
@@ -170,13 +179,14 @@ WindowFrontend::WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, std::
       shot_dir_(settings.shot_dir.empty() ? std::filesystem::path(".") : settings.shot_dir),
       name_(title_of(settings)),
       renderer_(renderer),
+      picture_(std::in_place, renderer),
       speaker_(std::move(speaker)) {
   redraw();
 }
 
 WindowFrontend::~WindowFrontend() {
   speaker_.reset();
-  if (texture_) SDL_DestroyTexture(texture_);
+  picture_.reset();
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -317,27 +327,10 @@ void WindowFrontend::redraw() {
     width = std::min(width, real->first);
     height = std::min(height, real->second);
   }
-  const PictureRect rect = picture_rect(scaling_, width, height);
+  picture_rect_ = picture_rect(scaling_, width, height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (shown_) {
-    if (!texture_ || rect.width != texture_rect_.width || rect.height != texture_rect_.height) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, rect.width,
-                                   rect.height);
-    }
-    texture_rect_ = rect;
-    if (texture_) {
-      std::vector<uint8_t> rgb = scale_picture(*shown_, scaling_, rect.width, rect.height);
-      // Paused, the picture is shown at half its brightness: seen in full screen too, with no title bar.
-      if (paused_) {
-        for (uint8_t& component : rgb) component = static_cast<uint8_t>(component / 2);
-      }
-      SDL_UpdateTexture(texture_, nullptr, rgb.data(), rect.width * 3);
-      const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
-      SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    }
-  }
+  if (shown_) picture_->draw(paused_ ? dimmed(*shown_) : *shown_, scaling_, picture_rect_);
   SDL_RenderPresent(renderer_);
   stale_ = false;
 }
@@ -383,13 +376,16 @@ void WindowFrontend::leave_fullscreen() {
 }
 
 void WindowFrontend::write_screenshot(bool as_shown) {
-  if (!shown_ || (as_shown && texture_rect_.width == 0)) return;
+  if (!shown_ || (as_shown && picture_rect_.width == 0)) return;
   std::filesystem::path path;
   try {
     path = claim_screenshot_name(shot_dir_);
     if (as_shown) {
-      support::write_png_rgb(path, texture_rect_.width, texture_rect_.height,
-                             scale_picture(*shown_, scaling_, texture_rect_.width, texture_rect_.height));
+      // As the window shows it: scaled as on the CPU, which the GPU's picture equals within the rounding
+      // of its filter, and dimmed while paused; the messages over it are not part of the picture.
+      support::write_png_rgb(path, picture_rect_.width, picture_rect_.height,
+                             scale_picture(paused_ ? dimmed(*shown_) : *shown_, scaling_, picture_rect_.width,
+                                           picture_rect_.height));
     } else {
       support::write_png_rgb(path, pc::Frame::kWidth, pc::Frame::kHeight, frame_to_rgb(*shown_));
     }

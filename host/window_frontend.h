@@ -12,6 +12,7 @@
 #include "host/gamepad.h"
 #include "host/picture_scaling.h"
 #include "host/speaker.h"
+#include "host/window_picture.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -82,8 +83,8 @@ class WindowFrontend final : public Frontend {
   std::filesystem::path shot_dir_;
   std::string name_;
   SDL_Renderer* renderer_;
-  SDL_Texture* texture_ = nullptr;
-  PictureRect texture_rect_;
+  std::optional<WindowPicture> picture_;  // gone before the renderer it draws with
+  PictureRect picture_rect_;  // where the picture is in the window now
   std::unique_ptr<Speaker> speaker_;
   Gamepads gamepads_;
   std::unique_ptr<pc::Frame> shown_;  // the picture in the window now

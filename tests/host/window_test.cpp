@@ -85,20 +85,25 @@ Rgb window_picture(const pc::Frame& frame, int width, int height, host::Scaling 
   return window;
 }
 
-std::string differences(const Rgb& seen, const Rgb& expected) {
+// Where two pictures differ by more than `tolerance` in a colour component: none, or how many and where.
+std::string differences(const Rgb& seen, const Rgb& expected, int tolerance = 0) {
   if (seen.width != expected.width || seen.height != expected.height) {
     return "the window is " + std::to_string(seen.width) + "x" + std::to_string(seen.height) + ", expected " +
            std::to_string(expected.width) + "x" + std::to_string(expected.height);
   }
   size_t differing = 0, first = 0;
+  int most = 0;
   for (size_t i = 0; i < seen.pixels.size() / 3; ++i) {
-    if (!std::equal(&seen.pixels[3 * i], &seen.pixels[3 * i + 3], &expected.pixels[3 * i])) {
+    int by = 0;
+    for (int c = 0; c < 3; ++c) by = std::max(by, std::abs(seen.pixels[3 * i + c] - expected.pixels[3 * i + c]));
+    if (by > tolerance) {
       if (differing++ == 0) first = i;
+      most = std::max(most, by);
     }
   }
   if (differing == 0) return {};
   return std::to_string(differing) + " pixels differ, the first at (" + std::to_string(first % seen.width) + ", " +
-         std::to_string(first / seen.width) + ")";
+         std::to_string(first / seen.width) + "), by up to " + std::to_string(most);
 }
 
 bool on_path(const std::string& tool) {
@@ -255,15 +260,18 @@ class RealWindow : public ::testing::Test {
     return read_rgb(png);
   }
 
-  // The window shows the picture at its size (keys take their time to play, so it is watched until then).
+  // The window shows the picture at its size (keys take their time to play, so it is watched until then),
+  // as the CPU scales it: the GPU's one linear filter of the sharp mode may round a component the other
+  // way, and the nearest passes are exact.
   void expect_window_shows(const pc::Frame& frame, const std::string& when,
                            host::Scaling scaling = host::Scaling::kSharp) {
+    const int rounding = scaling == host::Scaling::kSharp && !cpu_scaling_ ? 1 : 0;
     const auto deadline = Clock::now() + kPatience;
     std::string failure;
     do {
       const Rgb seen = capture();
       failure = seen.width > 0 && seen.height > 0
-                    ? differences(seen, window_picture(frame, seen.width, seen.height, scaling))
+                    ? differences(seen, window_picture(frame, seen.width, seen.height, scaling), rounding)
                     : "the window could not be captured";
       if (failure.empty()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -277,10 +285,11 @@ class RealWindow : public ::testing::Test {
     std::vector<std::string> args{KORVATH_DEMO, "--dir", KORVATH_DATA, "--trace", (dir_ / "window.trace").string()};
     args.insert(args.end(), options.begin(), options.end());
     fs::remove(dir_ / "window.trace");
-    demo_ = spawn(args, dir_,
-                  {{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"},
-                   {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}},
-                  dir_ / "window.log");
+    Environment environment{{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"},
+                            {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}};
+    // SDL's software renderer is not accelerated: the window scales on the CPU, as without a GPU.
+    if (cpu_scaling_) environment.emplace_back("SDL_RENDER_DRIVER", "software");
+    demo_ = spawn(args, dir_, environment, dir_ / "window.log");
     // A window manager may reparent or replace the window while xdotool looks at it, which ends that
     // search with an X error: look again until one is found that answers by name.
     const auto deadline = Clock::now() + kPatience;
@@ -376,6 +385,7 @@ class RealWindow : public ::testing::Test {
   }
 
   fs::path dir_;
+  bool cpu_scaling_ = false;  // the windows started from now on scale on the CPU
   pid_t x_server_ = -1, demo_ = -1, window_manager_ = -1;
   std::string display_, window_;
 };
@@ -445,21 +455,25 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
 }
 
 // Each mode's picture, as its own functions lay it out and scale it, at three window sizes: a multiple
-// of the PC's rows, a wide one and a tall one.
+// of the PC's rows, a wide one and a tall one; on the GPU, and on the CPU as where there is none.
 TEST_F(RealWindow, EachScalingModeFillsTheWindowAtEverySize) {
   const Run start = headless("", "start");
-  for (const host::Scaling scaling : {host::Scaling::kSharp, host::Scaling::kInteger, host::Scaling::kNearest}) {
-    const std::string mode = host::scaling_name(scaling);
-    SCOPED_TRACE(mode);
-    ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--scaling", mode, "--mute"}));
-    wait_until_played(start, "after start-up");
-    for (const auto& [width, height] : {std::pair{800, 600}, std::pair{700, 300}, std::pair{1100, 900}}) {
-      resize(width, height);
-      const std::string size = std::to_string(width) + "x" + std::to_string(height);
-      expect_window_shows(start.picture, mode + " at " + size, scaling);
-      EXPECT_EQ(capture().width, width) << size;
+  for (const bool on_cpu : {false, true}) {
+    cpu_scaling_ = on_cpu;
+    for (const host::Scaling scaling : {host::Scaling::kSharp, host::Scaling::kInteger, host::Scaling::kNearest}) {
+      const std::string mode = host::scaling_name(scaling);
+      SCOPED_TRACE(mode + (on_cpu ? " on the CPU" : " on the GPU"));
+      ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--scaling", mode, "--mute"}));
+      wait_until_played(start, "after start-up");
+      for (const auto& [width, height] :
+           {std::pair{800, 600}, std::pair{700, 300}, std::pair{1100, 900}, std::pair{500, 375}}) {
+        resize(width, height);
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        expect_window_shows(start.picture, mode + " at " + size, scaling);
+        EXPECT_EQ(capture().width, width) << size;
+      }
+      close_window();
     }
-    close_window();
   }
 }
 
