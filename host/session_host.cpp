@@ -10,7 +10,13 @@ SessionHost::SessionHost(Frontend* frontend, KeyScript script, const std::string
 
 void SessionHost::attach(pc::Machine& machine, bool keep_last_picture) {
   machine.set_host(this);
-  machine.set_picture_demand({.every_frame = !listeners_.empty(), .last_before_text_mode = keep_last_picture});
+  keep_last_picture_ = keep_last_picture;
+  demand_pictures(machine);
+}
+
+void SessionHost::demand_pictures(pc::Machine& machine) const {
+  const bool every_frame = !listeners_.empty() || (frontend_ && frontend_->recording());
+  machine.set_picture_demand({.every_frame = every_frame, .last_before_text_mode = keep_last_picture_});
 }
 
 namespace {
@@ -27,14 +33,19 @@ void SessionHost::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
     trace_.bell(i < turn.beeps - turn.keyboard_beeps ? BellSource::kProgram : BellSource::kKeyboard);
     if (frontend_) frontend_->beep();
   }
-  for (const pc::Frame& picture : turn.pictures)
+  const bool frontend_records = frontend_ && frontend_->recording();
+  for (const pc::Frame& picture : turn.pictures) {
     for (auto& listener : listeners_) listener(picture);
+    if (frontend_records) frontend_->record(picture);
+  }
   if (!frontend_) {
     type_from_script(machine, turn);
     return;
   }
   if (turn.frames_started > 0) frontend_->show(machine.picture());
   frontend_->poll(machine);
+  // A recording started or ended at the window: every frame's picture from the next frame on, or no more.
+  if (frontend_->recording() != frontend_records) demand_pictures(machine);
   // An idle window need not spin: the program polls again at the next frame, so the window wakes at
   // most once a frame (70 times a second), which is also as often as its picture can change.
   if (turn.reason == pc::WaitReason::kKeyboard) turn.idle_wait = machine.display().next_frame_time() - turn.now;

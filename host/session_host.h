@@ -36,11 +36,14 @@ class SessionHost final : public pc::HostSeam {
 
  private:
   void type_from_script(pc::Machine& machine, pc::HostTurn& turn);
+  // Every frame's picture for the listeners and a recording front-end, none when neither wants them.
+  void demand_pictures(pc::Machine& machine) const;
 
   Frontend* frontend_;
   ScriptedTyping typing_;
   TraceWriter trace_;
   std::vector<std::function<void(const pc::Frame&)>> listeners_;
+  bool keep_last_picture_ = false;
 };
 
 // The picture of a frame as 320 by 200 RGB bytes.

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -38,7 +39,7 @@ uint32_t open_output(std::string& failure) {
 
 }  // namespace
 
-Speaker::Speaker() : samples_(beep_samples()) {
+Speaker::Speaker(int volume) : samples_(beep_samples(volume)) {
   std::string failure;
   device_ = open_output(failure);
   if (device_ == 0) {
@@ -64,11 +65,12 @@ void Speaker::beep() {
 uint32_t Speaker::queued_bytes() const { return device_ == 0 ? 0 : SDL_GetQueuedAudioSize(device_); }
 
 // The speaker cone is either pushed or pulled: half a period high, half low.
-std::vector<int16_t> Speaker::beep_samples() {
+std::vector<int16_t> Speaker::beep_samples(int volume) {
+  const auto amplitude = static_cast<int16_t>(kAmplitude * std::clamp(volume, 0, 100) / 100);
   std::vector<int16_t> samples(kSampleRate * kBeepMilliseconds / 1000);
   for (size_t i = 0; i < samples.size(); ++i) {
     const auto half_periods = static_cast<int64_t>(std::floor(2.0 * kFrequency * static_cast<double>(i) / kSampleRate));
-    samples[i] = half_periods % 2 == 0 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
+    samples[i] = half_periods % 2 == 0 ? amplitude : static_cast<int16_t>(-amplitude);
   }
   return samples;
 }

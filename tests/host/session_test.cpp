@@ -173,7 +173,7 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(o->run.fps, 0);
   EXPECT_EQ(o->window.scaling, host::Scaling::kInteger);
   EXPECT_EQ(o->window.shot_dir, dir);
-  EXPECT_EQ(demo::parse_options({}, out)->window.scaling, host::Scaling::kSharp);
+  EXPECT_EQ(demo::parse_options({"--headless"}, out)->window.scaling, host::Scaling::kSharp);
   EXPECT_TRUE(o->window.mute && o->window.fullscreen);
   EXPECT_EQ(out.str(), "");
   for (const std::vector<std::string>& bad : {std::vector<std::string>{"--fps", "ten"}, {"--scale"}, {"--sound"},

@@ -22,13 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Speaker, BeepsASquareWaveNear900HzForAFifthOfASecond) {
+// One beep at a volume, as the disk driver wrote it.
+std::optional<host_test::Tone> beep_heard(int volume) {
   const fs::path file = fs::temp_directory_path() / ("speaker_test_" + std::to_string(::getpid()) + ".raw");
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   {
-    host::Speaker speaker;
-    ASSERT_TRUE(speaker.audible()) << SDL_GetError();
+    host::Speaker speaker(volume);
+    EXPECT_TRUE(speaker.audible()) << SDL_GetError();
     speaker.beep();
     // The disk driver plays in real time: wait until the beep has left the queue, and a little silence.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -41,12 +42,20 @@ TEST(Speaker, BeepsASquareWaveNear900HzForAFifthOfASecond) {
   ::unsetenv("SDL_DISKAUDIOFILE");
   const auto tone = host_test::first_tone(host_test::read_samples(file), host::Speaker::kSampleRate);
   fs::remove(file);
-  ASSERT_TRUE(tone) << "no sound in the recording";
-  EXPECT_NEAR(tone->frequency, 900, 15);
-  EXPECT_NEAR(tone->seconds, 0.2, 0.01);
-  EXPECT_EQ(tone->high, host::Speaker::kAmplitude);
-  EXPECT_EQ(tone->low, -host::Speaker::kAmplitude);
-  EXPECT_GT(tone->square_share, 0.99);
+  return tone;
+}
+
+TEST(Speaker, BeepsASquareWaveNear900HzForAFifthOfASecondAtItsVolume) {
+  for (const int volume : {100, 30}) {
+    SCOPED_TRACE("volume " + std::to_string(volume));
+    const auto tone = beep_heard(volume);
+    ASSERT_TRUE(tone) << "no sound in the recording";
+    EXPECT_NEAR(tone->frequency, 900, 15);
+    EXPECT_NEAR(tone->seconds, 0.2, 0.01);
+    EXPECT_EQ(tone->high, host::Speaker::kAmplitude * volume / 100);
+    EXPECT_EQ(tone->low, -host::Speaker::kAmplitude * volume / 100);
+    EXPECT_GT(tone->square_share, 0.99);
+  }
 }
 
 // What the process writes to its standard error while the function runs.

@@ -285,8 +285,10 @@ class RealWindow : public ::testing::Test {
     std::vector<std::string> args{KORVATH_DEMO, "--dir", KORVATH_DATA, "--trace", (dir_ / "window.trace").string()};
     args.insert(args.end(), options.begin(), options.end());
     fs::remove(dir_ / "window.trace");
+    // The settings the window keeps go into the test's folder, never the user's.
     Environment environment{{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"},
-                            {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}};
+                            {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()},
+                            {"XDG_CONFIG_HOME", (dir_ / "config").string()}};
     // SDL's software renderer is not accelerated: the window scales on the CPU, as without a GPU.
     if (cpu_scaling_) environment.emplace_back("SDL_RENDER_DRIVER", "software");
     demo_ = spawn(args, dir_, environment, dir_ / "window.log");
