@@ -273,8 +273,7 @@ void WindowFrontend::poll(pc::Machine& machine) {
     }
   }
   gamepads_.repeat_held(machine, SDL_GetTicks64());
-  update_state();
-  if (stale_) redraw();
+  refresh();
   // Once: after the end the host still lets the PC set its text mode and show the last picture.
   if (closed_ && !termination_requested_) {
     machine.request_termination();
@@ -437,8 +436,7 @@ void WindowFrontend::pause(pc::Machine& machine) {
   machine.pause_clock();
   paused_ = true;
   stale_ = true;
-  update_state();
-  redraw();
+  refresh();
   gamepads_.set_typing(false);
   gamepads_.take_press();
   while (paused_ && !closed_) {
@@ -453,15 +451,13 @@ void WindowFrontend::pause(pc::Machine& machine) {
         swallow_text_ = true;  // the key's text follows as an event of its own
       }
     }
-    update_state();
-    if (stale_) redraw();
+    refresh();
   }
   paused_ = false;
   gamepads_.set_typing(true);
   machine.resume_clock();
   stale_ = true;
-  update_state();
-  redraw();
+  refresh();
 }
 
 void WindowFrontend::redraw() {
@@ -490,13 +486,12 @@ std::vector<std::string> WindowFrontend::corner_lines() const {
   return lines;
 }
 
-std::vector<std::string> WindowFrontend::help_lines() const {
-  std::vector<std::string> lines = settings_.program_keys;
+std::vector<std::string> help_lines(const WindowSettings& settings) {
+  std::vector<std::string> lines = settings.program_keys;
   if (!lines.empty()) lines.emplace_back();
   lines.insert(lines.end(), std::begin(kWindowKeys), std::end(kWindowKeys));
-  for (const auto& [from, to] : settings_.keys) {
-    lines.push_back(key_binding_text({from, to}));
-  }
+  if (!settings.keys.empty()) lines.push_back("Keys that stand for others:");
+  for (const auto& [from, to] : settings.keys) lines.push_back("  " + key_binding_text({from, to}));
   return lines;
 }
 
@@ -527,7 +522,7 @@ void WindowFrontend::draw_messages() {
     SDL_DestroyTexture(texture);
   };
   draw_box(corner_lines(), MessagePlace::kCorner);
-  if (help_shown_) draw_box(help_lines(), MessagePlace::kMiddle);
+  if (help_shown_) draw_box(help_lines(settings_), MessagePlace::kMiddle);
 }
 
 void WindowFrontend::toggle_fullscreen() {
@@ -599,12 +594,14 @@ void WindowFrontend::write_screenshot(bool as_shown) {
 void WindowFrontend::show_notice(std::string text) {
   notice_ = std::move(text);
   notice_until_ = SDL_GetTicks64() + kNoticeMilliseconds;
-  update_state();
+  stale_ = true;
 }
 
-void WindowFrontend::update_state() {
+// The picture first, then the title: whoever reads the title finds the picture already as it says.
+void WindowFrontend::refresh() {
   if (!notice_.empty() && SDL_GetTicks64() >= notice_until_) notice_.clear();
   if (messages_now() != shown_messages_) stale_ = true;
+  if (stale_) redraw();
   update_pointer();
   report_place_change_when_still();
   update_title();

@@ -110,7 +110,6 @@ class WindowFrontend final : public Frontend {
   void redraw();
   void draw_messages();
   std::vector<std::string> corner_lines() const;
-  std::vector<std::string> help_lines() const;
   // All the messages say now, to tell when they must be drawn again.
   std::string messages_now() const;
   void enter_fullscreen();
@@ -119,8 +118,9 @@ class WindowFrontend final : public Frontend {
   void write_screenshot(bool as_shown);
   // A message over the picture and in the title for a few seconds.
   void show_notice(std::string text);
-  // The title and the messages as they should be now; the messages' end and the pointer's stillness.
-  void update_state();
+  // The picture, its messages and the title as they should be now (a notice's time may be up), the
+  // pointer as its stillness has it, and a moved window's place once it keeps still.
+  void refresh();
   void update_title();
   void update_pointer();
   // The player changed a setting: tell the program, now or (for a window being dragged) a little later.
@@ -158,6 +158,9 @@ class WindowFrontend final : public Frontend {
   uint64_t place_changed_at_ = 0;
   std::optional<GifRecorder> recorder_;
 };
+
+// What F1 shows over the picture: the program's keys, the window's, and the keys bound to others.
+std::vector<std::string> help_lines(const WindowSettings& settings);
 
 // The window for a run, or nullptr when no display can be opened (the reason goes to standard error).
 std::unique_ptr<Frontend> open_window(const WindowSettings& settings = {});
