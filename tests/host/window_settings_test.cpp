@@ -91,6 +91,50 @@ TEST_F(RealWindow, TheSettingsStayFromOneRunToTheNext) {
   close_window();
 }
 
+// Ctrl+F9 and Ctrl+F10 make the beep quieter and louder, Ctrl+F8 silences it; the settings keep them.
+TEST_F(RealWindow, TheSoundKeysChangeTheBeep) {
+  const Run refused = headless("4", "refused");
+  const Run refused_twice = headless("44", "refused twice");
+  ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3"}));
+  type("key ctrl+F9 ctrl+F9 ctrl+F9 ctrl+F10 ctrl+F9");
+  expect_window_shows(refused.picture, "after the volume keys", host::Scaling::kSharp, {{"Volume 70%"}});
+  type("type 4");
+  wait_until_played(refused, "after 4");
+  type("key ctrl+F8");
+  expect_window_shows(refused.picture, "after Ctrl+F8", host::Scaling::kSharp, {{"Sound off"}});
+  type("type 4");
+  wait_until_played(refused_twice, "after 4 again");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the disk driver plays in real time
+  close_window();
+  const std::vector<int16_t> samples = read_samples(dir_ / "audio.raw");
+  const auto tone = first_tone(samples, host::Speaker::kSampleRate);
+  ASSERT_TRUE(tone) << "no beep in the audio output";
+  EXPECT_EQ(tone->high, host::Speaker::kAmplitude * 70 / 100);
+  const auto sounding = std::count_if(samples.begin(), samples.end(), [](int16_t s) { return s != 0; });
+  EXPECT_LT(sounding, host::Speaker::kSampleRate * 3 / 10) << "the second beep, after Ctrl+F8, was heard";
+  const std::string kept = read_text(dir_ / "config" / "korvath" / "korvath-demo.conf");
+  EXPECT_NE(kept.find("\nmute = true\nvolume = 70\n"), std::string::npos) << kept;
+}
+
+// Alt+F12 records what the window shows into the screenshot folder until Alt+F12 again.
+TEST_F(RealWindow, AltF12RecordsUntilPressedAgain) {
+  const Run walked = headless("6", "walked");
+  ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--mute", "--shot-dir", dir_.string()}));
+  const fs::path gif = dir_ / "korvath-0001.gif";
+  type("key alt+F12");
+  EXPECT_TRUE(wait_for_title("Korvath 2 - recording - recording into " + gif.string()));
+  type("type 6");
+  wait_until_played(walked, "after 6");
+  expect_window_shows(walked.picture, "after 6", host::Scaling::kSharp);
+  type("key alt+F12");
+  EXPECT_TRUE(wait_for_title("Korvath 2 - recording saved: " + gif.string()));
+  const auto pictures = distinct_pictures(read_gif(gif));
+  ASSERT_GE(pictures.size(), 6u) << "the walk's pages";
+  EXPECT_TRUE(pictures.back() == host::frame_to_rgb(walked.picture)) << "the recording ends on the picture shown";
+  close_window();
+  EXPECT_NE(read_text(dir_ / "window.log").find("Recording written to " + gif.string()), std::string::npos);
+}
+
 // D and the right arrow walk right, A walks left: each types as the PC key it stands for.
 TEST_F(RealWindow, KeysBoundToOthersTypeAsThoseKeys) {
   const Run walked = headless("6646", "walked");
