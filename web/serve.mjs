@@ -10,6 +10,33 @@ const kTypes = {
   '.png': 'image/png',
 };
 
+// The precompressed copies beside a file (korvath.wasm.br, korvath.wasm.gz), best first, as a static
+// host serves them to a browser that takes their encoding.
+const kPrecompressed = [['br', '.br'], ['gzip', '.gz']];
+
+function acceptedEncodings(header = '') {
+  const accepted = new Set();
+  for (const part of header.split(',')) {
+    const [name, ...parameters] = part.trim().split(';');
+    if (!parameters.some((p) => /^\s*q=0(\.0*)?\s*$/.test(p))) accepted.add(name.trim().toLowerCase());
+  }
+  return accepted;
+}
+
+// The file's body and its encoding: a precompressed copy the browser takes, or the file itself.
+async function readForBrowser(file, acceptEncoding) {
+  const accepted = acceptedEncodings(acceptEncoding);
+  for (const [encoding, suffix] of kPrecompressed) {
+    if (!accepted.has(encoding)) continue;
+    try {
+      return { body: await readFile(file + suffix), encoding };
+    } catch {
+      // no copy in this encoding
+    }
+  }
+  return { body: await readFile(file), encoding: null };
+}
+
 export function serve(directory, port = 0) {
   const root = resolve(directory);
   const server = createServer(async (request, response) => {
@@ -26,9 +53,10 @@ export function serve(directory, port = 0) {
       return;
     }
     try {
-      const body = await readFile(file);
+      const { body, encoding } = await readForBrowser(file, request.headers['accept-encoding']);
       response.writeHead(200, { 'Content-Type': kTypes[extname(file)] || 'application/octet-stream',
-                                'Content-Length': body.length, 'Cache-Control': 'no-store' });
+                                'Content-Length': body.length, 'Cache-Control': 'no-store',
+                                'Vary': 'Accept-Encoding', ...(encoding ? { 'Content-Encoding': encoding } : {}) });
       response.end(body);
     } catch {
       response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found: ' + path + '\n');
