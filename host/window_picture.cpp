@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace host {
@@ -50,19 +52,42 @@ void upload(SDL_Texture* texture, const pc::Frame& frame) {
 
 SDL_Rect sdl_rect(const PictureRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
-// Where a screen pixel's centre falls exactly on the edge between two PC pixels, the nearest rule takes
-// the right or lower one; the GPU's arithmetic may land either side of such an edge. Moved up and left
-// by this little, the picture's centres fall clearly on the side the rule takes, and no other centre
-// changes pixel: every other centre is at least half a screen pixel's share of a PC pixel from an edge.
+// How far the nearest passes move the picture up and left (see scale_region_on_gpu).
 constexpr float kTowardsTheRuleOnEdges = 1.0f / 1024;
 
-void copy_nearest(SDL_Renderer* renderer, SDL_Texture* texture, const PictureRect& rect) {
-  const SDL_FRect target{rect.x - kTowardsTheRuleOnEdges, rect.y - kTowardsTheRuleOnEdges, float(rect.width),
-                         float(rect.height)};
-  SDL_RenderCopyF(renderer, texture, nullptr, &target);
-}
+PcRegion whole_picture() { return {0, 0, kColumns, kRows}; }
 
 }  // namespace
+
+PcRegion changed_region(const pc::Frame& before, const pc::Frame& after) {
+  if (before.palette != after.palette) return whole_picture();
+  PcRegion region{kColumns, kRows, 0, 0};
+  for (int y = 0; y < kRows; ++y) {
+    const uint8_t* a = before.pixels.data() + y * kColumns;
+    const uint8_t* b = after.pixels.data() + y * kColumns;
+    if (std::memcmp(a, b, kColumns) == 0) continue;
+    int first = 0, last = kColumns - 1;
+    while (a[first] == b[first]) ++first;
+    while (a[last] == b[last]) --last;
+    region = {std::min(region.x0, first), std::min(region.y0, y), std::max(region.x1, last + 1), y + 1};
+  }
+  return region.empty() ? PcRegion{} : region;
+}
+
+AxisSpan scaled_span(int from, int to, int source, int intermediate, int scaled) {
+  // An intermediate pixel i is blown up from source pixel i * source / intermediate; a scaled pixel
+  // filters the two intermediate pixels around its centre. Reach a pixel further either way to be sure.
+  const int64_t factor = intermediate / source;
+  const int64_t first_changed = from * factor - 1, end_changed = to * factor + 1;
+  int64_t first = first_changed * scaled / intermediate - 1;
+  int64_t end = (end_changed * scaled + intermediate - 1) / intermediate + 1;
+  // Whole units: `unit` scaled pixels span exactly `unit * intermediate / scaled` intermediate ones.
+  const int64_t unit = scaled / std::gcd(scaled, intermediate);
+  first = std::max<int64_t>(0, first) / unit * unit;
+  end = std::min<int64_t>(scaled, (std::max<int64_t>(end, 0) + unit - 1) / unit * unit);
+  return {static_cast<int>(first), static_cast<int>(end), static_cast<int>(first * intermediate / scaled),
+          static_cast<int>(end * intermediate / scaled)};
+}
 
 WindowPicture::WindowPicture(SDL_Renderer* renderer, bool allow_gpu)
     : renderer_(renderer), on_gpu_(allow_gpu && renders_on_gpu(renderer)) {
@@ -80,31 +105,70 @@ WindowPicture::~WindowPicture() {
 
 void WindowPicture::draw(const pc::Frame& frame, Scaling scaling, const PictureRect& rect) {
   if (rect.width <= 0 || rect.height <= 0) return;
-  if (on_gpu_) draw_on_gpu(frame, scaling, rect);
-  else draw_on_cpu(frame, scaling, rect);
-}
-
-void WindowPicture::draw_on_gpu(const pc::Frame& frame, Scaling scaling, const PictureRect& rect) {
-  upload(source_, frame);
-  if (scaling != Scaling::kSharp) {
-    copy_nearest(renderer_, source_, rect);
+  if (on_gpu_ && scale_on_gpu(frame, scaling, rect)) {
+    const SDL_Rect target = sdl_rect(rect);
+    SDL_RenderCopy(renderer_, scaled_, nullptr, &target);
     return;
   }
-  const PixelFactors factors = sharp_factors(rect.width, rect.height);
-  if (!blown_up_ || factors != blown_up_factors_) {
+  on_gpu_ = false;  // the GPU could not hold the picture: the CPU scales from now on
+  draw_on_cpu(frame, scaling, rect);
+}
+
+bool WindowPicture::scale_on_gpu(const pc::Frame& frame, Scaling scaling, const PictureRect& rect) {
+  const bool same_layout = scaled_ && scaled_from_ && scaled_with_ == scaling && rect.width == scaled_rect_.width &&
+                           rect.height == scaled_rect_.height;
+  if (!same_layout) {
+    destroy(scaled_);
+    scaled_ = texture(renderer_, SDL_TEXTUREACCESS_TARGET, rect.width, rect.height, SDL_ScaleModeNearest);
+    if (!scaled_) return false;
+  }
+  const PcRegion region = same_layout ? changed_region(*scaled_from_, frame) : whole_picture();
+  if (!region.empty()) {
+    upload(source_, frame);
+    scale_region_on_gpu(region, scaling, rect);
+  }
+  if (!scaled_from_) scaled_from_ = std::make_unique<pc::Frame>();
+  *scaled_from_ = frame;
+  scaled_with_ = scaling;
+  scaled_rect_ = rect;
+  return true;
+}
+
+void WindowPicture::scale_region_on_gpu(const PcRegion& region, Scaling scaling, const PictureRect& rect) {
+  const PixelFactors factors = scaling == Scaling::kSharp ? sharp_factors(rect.width, rect.height) : PixelFactors{};
+  if (scaling == Scaling::kSharp && (!blown_up_ || factors != blown_up_factors_)) {
     destroy(blown_up_);
     blown_up_ = texture(renderer_, SDL_TEXTUREACCESS_TARGET, kColumns * factors.columns, kRows * factors.rows,
                         SDL_ScaleModeLinear);
     blown_up_factors_ = factors;
   }
-  if (!blown_up_ || SDL_SetRenderTarget(renderer_, blown_up_) != 0) {
-    copy_nearest(renderer_, source_, rect);  // no room on the GPU: the nearest picture at least
-    return;
+  // The sharp mode's whole-factor picture follows the PC's where it changed; the nearest modes scale
+  // straight from the PC's picture.
+  SDL_Texture* from = source_;
+  if (scaling == Scaling::kSharp && blown_up_ && SDL_SetRenderTarget(renderer_, blown_up_) == 0) {
+    const SDL_Rect changed{region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0};
+    const SDL_Rect blown{changed.x * factors.columns, changed.y * factors.rows, changed.w * factors.columns,
+                         changed.h * factors.rows};
+    SDL_RenderCopy(renderer_, source_, &changed, &blown);
+    from = blown_up_;
   }
-  SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+  const AxisSpan across = scaled_span(region.x0, region.x1, kColumns, kColumns * factors.columns, rect.width);
+  const AxisSpan down = scaled_span(region.y0, region.y1, kRows, kRows * factors.rows, rect.height);
+  if (SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+    const SDL_Rect part{across.intermediate_first, down.intermediate_first,
+                        across.intermediate_end - across.intermediate_first,
+                        down.intermediate_end - down.intermediate_first};
+    // Where a screen pixel's centre falls exactly on the edge between two PC pixels, the nearest rule
+    // takes the right or lower one; the GPU's arithmetic may land either side of such an edge. Moved up
+    // and left by this little, the centres fall clearly on the side the rule takes, and no other centre
+    // changes pixel: every other centre is at least half a screen pixel's share of a PC pixel from an
+    // edge. The linear pass is not moved: its weights change by less than their rounding.
+    const float nudge = from == source_ ? kTowardsTheRuleOnEdges : 0.0f;
+    const SDL_FRect to{across.scaled_first - nudge, down.scaled_first - nudge,
+                       float(across.scaled_end - across.scaled_first), float(down.scaled_end - down.scaled_first)};
+    SDL_RenderCopyF(renderer_, from, &part, &to);
+  }
   SDL_SetRenderTarget(renderer_, nullptr);
-  const SDL_Rect target = sdl_rect(rect);
-  SDL_RenderCopy(renderer_, blown_up_, nullptr, &target);
 }
 
 void WindowPicture::draw_on_cpu(const pc::Frame& frame, Scaling scaling, const PictureRect& rect) {

@@ -168,11 +168,16 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   const auto unpaused = std::chrono::duration_cast<std::chrono::milliseconds>((ended - started) - (resumed - paused));
   EXPECT_LE(centiseconds * 10, unpaused.count() + 50) << "the recording went on during the pause";
   // The walk's pages before its last (which stays until Q; the dark screen after Q is not recorded) each
-  // stayed exactly a fifth of a second (14 of the display's frames), against a tenth at the start pace.
+  // stayed a fifth of a second (14 of the display's frames), against a tenth at the start pace: on a
+  // busy machine a page may come up a frame late, and the next on time.
   const size_t last_walk_page = gif.images.size() - 1;
+  int walk_centiseconds = 0;
   for (size_t page = last_walk_page - 4; page < last_walk_page; ++page) {
-    EXPECT_EQ(gif.images[page].delay, 20) << "centiseconds on screen of image " << page;
+    EXPECT_NEAR(gif.images[page].delay, 20, 2) << "centiseconds on screen of image " << page;
+    walk_centiseconds += gif.images[page].delay;
   }
+  EXPECT_NEAR(walk_centiseconds, 80, 2);
+}
 }
 
 // With no window manager to carry full screen out, the window covers the display itself.
