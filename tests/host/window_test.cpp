@@ -178,7 +178,6 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   }
   EXPECT_NEAR(walk_centiseconds, 80, 2);
 }
-}
 
 // With no window manager to carry full screen out, the window covers the display itself.
 TEST_F(RealWindow, FullScreenWithoutAWindowManagerAndBack) {
