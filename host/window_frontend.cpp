@@ -212,7 +212,7 @@ WindowFrontend::WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, const
       shot_dir_(settings.shot_dir.empty() ? std::filesystem::path(".") : settings.shot_dir),
       name_(title_of(settings)),
       renderer_(renderer),
-      picture_(std::in_place, renderer),
+      picture_(std::in_place, renderer, settings.gpu),
       speaker_(settings.mute ? nullptr : std::make_unique<Speaker>(settings.volume)),
       pointer_moved_at_(SDL_GetTicks64()) {
   settings_.scale.reset();
@@ -471,7 +471,16 @@ void WindowFrontend::redraw() {
   }
   picture_rect_ = picture_rect(settings_.scaling, width, height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  if (shown_) {
+    // Black only around the picture, which covers the rest: in a large window the clear would cost
+    // as much as a pass of the scaling.
+    const PictureRect& p = picture_rect_;
+    const SDL_Rect bars[] = {{0, 0, width, p.y}, {0, p.y + p.height, width, height - p.y - p.height},
+                             {0, p.y, p.x, p.height}, {p.x + p.width, p.y, width - p.x - p.width, p.height}};
+    SDL_RenderFillRects(renderer_, bars, 4);
+  } else {
+    SDL_RenderClear(renderer_);
+  }
   if (shown_) picture_->draw(paused_ ? dimmed(*shown_) : *shown_, settings_.scaling, picture_rect_);
   draw_messages();
   SDL_RenderPresent(renderer_);

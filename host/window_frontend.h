@@ -61,6 +61,7 @@ struct WindowSettings {
   std::optional<WindowSize> size;      // start size in screen pixels; neither: the largest scale that fits
   std::optional<ScreenPoint> position; // where the window's top left corner starts; none: centred
   Scaling scaling = Scaling::kSharp;
+  bool gpu = true;                     // scale on the GPU where SDL's renderer is accelerated
   bool fullscreen = false;             // start in full screen
   bool mute = false;                   // no sound
   int volume = 100;                    // the beep's loudness, per cent

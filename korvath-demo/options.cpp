@@ -158,6 +158,8 @@ std::optional<Options> parse_arguments(const std::vector<std::string>& args, std
                  "pixel under its centre")
       ->type_name("MODE")
       ->check(scaling_mode());
+  app.add_flag("!--no-gpu", o.window.gpu,
+               "window: scale the picture on the CPU even where the GPU could (a driver that draws it wrong)");
   app.add_flag("--fullscreen,!--no-fullscreen", o.window.fullscreen, "window: start in full screen");
   support::add_whole_number(app, "--fps", o.run.fps,
                             "flipped pages a second, 0 to 1000 (default 10, near a PC of the time); 0: as fast as "
