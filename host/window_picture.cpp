@@ -74,21 +74,6 @@ PcRegion changed_region(const pc::Frame& before, const pc::Frame& after) {
   return region.empty() ? PcRegion{} : region;
 }
 
-AxisSpan scaled_span(int from, int to, int source, int intermediate, int scaled) {
-  // An intermediate pixel i is blown up from source pixel i * source / intermediate; a scaled pixel
-  // filters the two intermediate pixels around its centre. Reach a pixel further either way to be sure.
-  const int64_t factor = intermediate / source;
-  const int64_t first_changed = from * factor - 1, end_changed = to * factor + 1;
-  int64_t first = first_changed * scaled / intermediate - 1;
-  int64_t end = (end_changed * scaled + intermediate - 1) / intermediate + 1;
-  // Whole units: `unit` scaled pixels span exactly `unit * intermediate / scaled` intermediate ones.
-  const int64_t unit = scaled / std::gcd(scaled, intermediate);
-  first = std::max<int64_t>(0, first) / unit * unit;
-  end = std::min<int64_t>(scaled, (std::max<int64_t>(end, 0) + unit - 1) / unit * unit);
-  return {static_cast<int>(first), static_cast<int>(end), static_cast<int>(first * intermediate / scaled),
-          static_cast<int>(end * intermediate / scaled)};
-}
-
 WindowPicture::WindowPicture(SDL_Renderer* renderer, bool allow_gpu)
     : renderer_(renderer), on_gpu_(allow_gpu && renders_on_gpu(renderer)) {
   if (on_gpu_) {
@@ -105,70 +90,56 @@ WindowPicture::~WindowPicture() {
 
 void WindowPicture::draw(const pc::Frame& frame, Scaling scaling, const PictureRect& rect) {
   if (rect.width <= 0 || rect.height <= 0) return;
-  if (on_gpu_ && scale_on_gpu(frame, scaling, rect)) {
-    const SDL_Rect target = sdl_rect(rect);
-    SDL_RenderCopy(renderer_, scaled_, nullptr, &target);
-    return;
-  }
-  on_gpu_ = false;  // the GPU could not hold the picture: the CPU scales from now on
+  if (on_gpu_ && draw_on_gpu(frame, scaling, rect)) return;
+  on_gpu_ = false;  // the GPU could not hold the pictures: the CPU scales from now on
   draw_on_cpu(frame, scaling, rect);
 }
 
-bool WindowPicture::scale_on_gpu(const pc::Frame& frame, Scaling scaling, const PictureRect& rect) {
-  const bool same_layout = scaled_ && scaled_from_ && scaled_with_ == scaling && rect.width == scaled_rect_.width &&
-                           rect.height == scaled_rect_.height;
-  if (!same_layout) {
-    destroy(scaled_);
-    scaled_ = texture(renderer_, SDL_TEXTUREACCESS_TARGET, rect.width, rect.height, SDL_ScaleModeNearest);
-    if (!scaled_) return false;
-  }
-  const PcRegion region = same_layout ? changed_region(*scaled_from_, frame) : whole_picture();
-  if (!region.empty()) {
-    upload(source_, frame);
-    scale_region_on_gpu(region, scaling, rect);
-  }
-  if (!scaled_from_) scaled_from_ = std::make_unique<pc::Frame>();
-  *scaled_from_ = frame;
-  scaled_with_ = scaling;
-  scaled_rect_ = rect;
-  return true;
+// The PC's picture into the source texture, once for each new picture.
+void WindowPicture::upload_once(const pc::Frame& frame) {
+  if (uploaded_ && uploaded_->pixels == frame.pixels && uploaded_->palette == frame.palette) return;
+  upload(source_, frame);
+  if (!uploaded_) uploaded_ = std::make_unique<pc::Frame>();
+  *uploaded_ = frame;
 }
 
-void WindowPicture::scale_region_on_gpu(const PcRegion& region, Scaling scaling, const PictureRect& rect) {
-  const PixelFactors factors = scaling == Scaling::kSharp ? sharp_factors(rect.width, rect.height) : PixelFactors{};
-  if (scaling == Scaling::kSharp && (!blown_up_ || factors != blown_up_factors_)) {
+bool WindowPicture::draw_on_gpu(const pc::Frame& frame, Scaling scaling, const PictureRect& rect) {
+  upload_once(frame);
+  if (scaling == Scaling::kSharp) {
+    if (!blow_up_on_gpu(frame, sharp_factors(rect.width, rect.height))) return false;
+    const SDL_Rect target = sdl_rect(rect);
+    return SDL_RenderCopy(renderer_, blown_up_, nullptr, &target) == 0;
+  }
+  // Where a screen pixel's centre falls exactly on the edge between two PC pixels, the nearest rule
+  // takes the right or lower one; the GPU's arithmetic may land either side of such an edge. Moved up
+  // and left by this little, the centres fall clearly on the side the rule takes, and no other centre
+  // changes pixel: every other centre is at least half a screen pixel's share of a PC pixel from an edge.
+  const SDL_FRect target{rect.x - kTowardsTheRuleOnEdges, rect.y - kTowardsTheRuleOnEdges, float(rect.width),
+                         float(rect.height)};
+  return SDL_RenderCopyF(renderer_, source_, nullptr, &target) == 0;
+}
+
+// Blows up only the PC pixels that changed since the picture it holds (all of them at a new size): a
+// move that changes a fifth of the screen costs a fifth of this pass.
+bool WindowPicture::blow_up_on_gpu(const pc::Frame& frame, const PixelFactors& factors) {
+  PcRegion changed = blown_up_from_ ? changed_region(*blown_up_from_, frame) : whole_picture();
+  if (!blown_up_ || factors != blown_up_factors_) {
     destroy(blown_up_);
     blown_up_ = texture(renderer_, SDL_TEXTUREACCESS_TARGET, kColumns * factors.columns, kRows * factors.rows,
                         SDL_ScaleModeLinear);
+    if (!blown_up_) return false;
     blown_up_factors_ = factors;
+    changed = whole_picture();
   }
-  // The sharp mode's whole-factor picture follows the PC's where it changed; the nearest modes scale
-  // straight from the PC's picture.
-  SDL_Texture* from = source_;
-  if (scaling == Scaling::kSharp && blown_up_ && SDL_SetRenderTarget(renderer_, blown_up_) == 0) {
-    const SDL_Rect changed{region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0};
-    const SDL_Rect blown{changed.x * factors.columns, changed.y * factors.rows, changed.w * factors.columns,
-                         changed.h * factors.rows};
-    SDL_RenderCopy(renderer_, source_, &changed, &blown);
-    from = blown_up_;
-  }
-  const AxisSpan across = scaled_span(region.x0, region.x1, kColumns, kColumns * factors.columns, rect.width);
-  const AxisSpan down = scaled_span(region.y0, region.y1, kRows, kRows * factors.rows, rect.height);
-  if (SDL_SetRenderTarget(renderer_, scaled_) == 0) {
-    const SDL_Rect part{across.intermediate_first, down.intermediate_first,
-                        across.intermediate_end - across.intermediate_first,
-                        down.intermediate_end - down.intermediate_first};
-    // Where a screen pixel's centre falls exactly on the edge between two PC pixels, the nearest rule
-    // takes the right or lower one; the GPU's arithmetic may land either side of such an edge. Moved up
-    // and left by this little, the centres fall clearly on the side the rule takes, and no other centre
-    // changes pixel: every other centre is at least half a screen pixel's share of a PC pixel from an
-    // edge. The linear pass is not moved: its weights change by less than their rounding.
-    const float nudge = from == source_ ? kTowardsTheRuleOnEdges : 0.0f;
-    const SDL_FRect to{across.scaled_first - nudge, down.scaled_first - nudge,
-                       float(across.scaled_end - across.scaled_first), float(down.scaled_end - down.scaled_first)};
-    SDL_RenderCopyF(renderer_, from, &part, &to);
-  }
-  SDL_SetRenderTarget(renderer_, nullptr);
+  if (changed.empty()) return true;
+  if (SDL_SetRenderTarget(renderer_, blown_up_) != 0) return false;
+  const SDL_Rect part{changed.x0, changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0};
+  const SDL_Rect blown{part.x * factors.columns, part.y * factors.rows, part.w * factors.columns,
+                       part.h * factors.rows};
+  SDL_RenderCopy(renderer_, source_, &part, &blown);
+  if (!blown_up_from_) blown_up_from_ = std::make_unique<pc::Frame>();
+  *blown_up_from_ = frame;
+  return SDL_SetRenderTarget(renderer_, nullptr) == 0;
 }
 
 void WindowPicture::draw_on_cpu(const pc::Frame& frame, Scaling scaling, const PictureRect& rect) {

@@ -1,10 +1,9 @@
 // The PC's picture drawn into the window in a scaling mode. With an accelerated renderer that can draw
 // into textures the GPU scales it: the 320 by 200 picture is a streaming texture, the sharp mode blows it
-// up by its whole factors into a target texture (nearest) and filters that once (linear), and the integer
-// and nearest modes draw it in one nearest pass. The scaled picture is kept in a texture of its own, and
-// only the part of it under the PC pixels that changed since the last picture is scaled again, so a move
-// that changes a fifth of the screen costs a fifth of the scaling. Without such a renderer, the picture is
-// scaled on the CPU (host/picture_scaling.h), as headless screenshots are.
+// up by its whole factors into a target texture (nearest) and filters that once to the window (linear),
+// and the integer and nearest modes draw it to the window in one nearest pass. The whole-factor picture is
+// kept, and only the part under the PC pixels that changed since the last picture is blown up again. Without
+// such a renderer, the picture is scaled on the CPU (host/picture_scaling.h), as headless screenshots are.
 #pragma once
 #include <memory>
 
@@ -27,17 +26,6 @@ struct PcRegion {
 // the picture when the palette changed).
 PcRegion changed_region(const pc::Frame& before, const pc::Frame& after);
 
-// The part of a picture of `scaled` pixels along one axis (scaled from `source` pixels through an
-// intermediate of `intermediate` pixels, or directly when the two are equal) that pixels from..to of the
-// source reach, widened to the nearest places where a scaled pixel's edge meets an intermediate pixel's
-// edge exactly, so that a part scaled alone gives the very pixels the whole would. Returns the scaled
-// span and the intermediate span, each as {first, end}.
-struct AxisSpan {
-  int scaled_first = 0, scaled_end = 0, intermediate_first = 0, intermediate_end = 0;
-  bool operator==(const AxisSpan&) const = default;
-};
-AxisSpan scaled_span(int from, int to, int source, int intermediate, int scaled);
-
 class WindowPicture {
  public:
   // Scales on the GPU when the renderer is accelerated and can draw into textures, unless told not to.
@@ -51,21 +39,25 @@ class WindowPicture {
   void draw(const pc::Frame& frame, Scaling scaling, const PictureRect& rect);
 
  private:
-  // Brings the scaled picture up to date with the frame; false when the GPU cannot hold it.
-  bool scale_on_gpu(const pc::Frame& frame, Scaling scaling, const PictureRect& rect);
-  void scale_region_on_gpu(const PcRegion& region, Scaling scaling, const PictureRect& rect);
+  // False when the GPU cannot hold the pictures.
+  bool draw_on_gpu(const pc::Frame& frame, Scaling scaling, const PictureRect& rect);
+  // The sharp mode's whole-factor picture brought up to date with the frame.
+  bool blow_up_on_gpu(const pc::Frame& frame, const PixelFactors& factors);
+  void upload_once(const pc::Frame& frame);
   void draw_on_cpu(const pc::Frame& frame, Scaling scaling, const PictureRect& rect);
 
   SDL_Renderer* renderer_;
   bool on_gpu_ = false;
-  // GPU: the PC's picture, the sharp mode's whole-factor picture, and the picture scaled.
+  // GPU: the PC's picture, and the sharp mode's whole-factor picture of it; and the pictures each
+  // holds, so that a redraw of the same picture (a message over it comes or goes) does no work again and
+  // a new one is blown up only where it changed.
   SDL_Texture* source_ = nullptr;
+  std::unique_ptr<pc::Frame> uploaded_;
   SDL_Texture* blown_up_ = nullptr;
   PixelFactors blown_up_factors_;
-  // CPU: the picture at its size.
+  std::unique_ptr<pc::Frame> blown_up_from_;
+  // CPU: the picture at its size, and what it was scaled from and how.
   SDL_Texture* scaled_ = nullptr;
-  // What the scaled picture (either) was scaled from and how, so that a redraw of the same picture (a
-  // message over it comes or goes) scales nothing again, and a new one only where it changed.
   std::unique_ptr<pc::Frame> scaled_from_;
   Scaling scaled_with_ = Scaling::kSharp;
   PictureRect scaled_rect_;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <tuple>
 
 #include "host/window_frontend.h"
 #include "host/window_picture.h"
@@ -117,55 +116,6 @@ TEST(WindowPicture, TheChangedRegionHoldsEveryChangedPixelAndNoMore) {
   after = before;
   after.palette[9][1] ^= 1;  // another colour: all of it
   EXPECT_EQ(host::changed_region(before, after), (host::PcRegion{0, 0, 320, 200}));
-}
-
-// Scaling a changed region again alone must give the pixels that scaling the whole picture gives: every
-// screen pixel outside the spans is the same for the picture before and after the change, and the
-// spans start and end where screen and intermediate pixels share an edge.
-TEST(WindowPicture, AChangedRegionsSpansHoldEveryScreenPixelItChanges) {
-  const pc::Frame before = busy_frame();
-  struct Case {
-    host::Scaling scaling;
-    int width, height;
-    host::PcRegion changed;
-  };
-  const Case cases[] = {
-      {host::Scaling::kSharp, 1440, 1080, {100, 50, 160, 170}},  {host::Scaling::kSharp, 1333, 1000, {0, 0, 5, 5}},
-      {host::Scaling::kSharp, 2880, 2160, {315, 195, 320, 200}}, {host::Scaling::kSharp, 500, 375, {150, 20, 151, 21}},
-      {host::Scaling::kNearest, 1067, 800, {40, 60, 90, 61}},    {host::Scaling::kInteger, 1280, 1000, {200, 100, 260, 199}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(host::scaling_name(c.scaling)) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
-    const host::PictureRect rect = host::picture_rect(c.scaling, c.width, c.height);
-    pc::Frame after = before;
-    for (int y = c.changed.y0; y < c.changed.y1; ++y) {
-      for (int x = c.changed.x0; x < c.changed.x1; ++x) after.pixels[y * 320 + x] ^= 0x55;
-    }
-    const host::PixelFactors factors =
-        c.scaling == host::Scaling::kSharp ? host::sharp_factors(rect.width, rect.height) : host::PixelFactors{};
-    const host::AxisSpan across = host::scaled_span(c.changed.x0, c.changed.x1, 320, 320 * factors.columns, rect.width);
-    const host::AxisSpan down = host::scaled_span(c.changed.y0, c.changed.y1, 200, 200 * factors.rows, rect.height);
-    for (const auto& [span, intermediate, scaled] :
-         {std::tuple{across, 320 * factors.columns, rect.width}, std::tuple{down, 200 * factors.rows, rect.height}}) {
-      EXPECT_EQ(int64_t{span.scaled_first} * intermediate, int64_t{span.intermediate_first} * scaled);
-      EXPECT_EQ(int64_t{span.scaled_end} * intermediate, int64_t{span.intermediate_end} * scaled);
-      EXPECT_LE(0, span.scaled_first);
-      EXPECT_LE(span.scaled_end, scaled);
-    }
-    const std::vector<uint8_t> old_picture = host::scale_picture(before, c.scaling, rect.width, rect.height);
-    const std::vector<uint8_t> new_picture = host::scale_picture(after, c.scaling, rect.width, rect.height);
-    int changed_outside = 0, changed_inside = 0;
-    for (int y = 0; y < rect.height; ++y) {
-      for (int x = 0; x < rect.width; ++x) {
-        const size_t at = (static_cast<size_t>(y) * rect.width + x) * 3;
-        if (std::equal(&old_picture[at], &old_picture[at + 3], &new_picture[at])) continue;
-        const bool inside = x >= across.scaled_first && x < across.scaled_end && y >= down.scaled_first && y < down.scaled_end;
-        ++(inside ? changed_inside : changed_outside);
-      }
-    }
-    EXPECT_EQ(changed_outside, 0);
-    EXPECT_GT(changed_inside, 0);
-  }
 }
 
 }  // namespace
