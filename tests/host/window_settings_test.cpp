@@ -160,9 +160,14 @@ TEST_F(RealWindow, AScaleLargerThanTheScreenIsMadeToFit) {
       },
       "WIDTH=1067 HEIGHT=800", "the window's size is"));
   close_window();
-  EXPECT_EQ(read_text(dir_ / "window.log"),
-            "korvath-demo: a window of scale 9 (2400 by 1800) does not fit the screen (1280 by 1024 to use), so it "
-            "opens at scale 4\n");
+  // The program's own lines (a sanitizer's report may follow them).
+  std::vector<std::string> said;
+  std::istringstream log(read_text(dir_ / "window.log"));
+  for (std::string line; std::getline(log, line);) {
+    if (line.rfind("korvath-demo: ", 0) == 0) said.push_back(line);
+  }
+  EXPECT_EQ(said, std::vector<std::string>{"korvath-demo: a window of scale 9 (2400 by 1800) does not fit the screen "
+                                           "(1280 by 1024 to use), so it opens at scale 4"});
 }
 
 // The main thread's sleeps that ended, from the kernel's count of its voluntary switches.
