@@ -158,14 +158,17 @@ std::optional<Options> parse_arguments(const std::vector<std::string>& args, std
                  "pixel under its centre")
       ->type_name("MODE")
       ->check(scaling_mode());
-  app.add_flag("!--no-gpu", o.window.gpu,
+  bool no_gpu = false, no_fullscreen = false, no_mute = false;
+  app.add_flag("--no-gpu", no_gpu,
                "window: scale the picture on the CPU even where the GPU could (a driver that draws it wrong)");
-  app.add_flag("--fullscreen,!--no-fullscreen", o.window.fullscreen, "window: start in full screen");
+  app.add_flag("--fullscreen", o.window.fullscreen, "window: start in full screen");
+  app.add_flag("--no-fullscreen", no_fullscreen, "window: start in a window (over a settings file's full screen)");
   support::add_whole_number(app, "--fps", o.run.fps,
                             "flipped pages a second, 0 to 1000 (default 10, near a PC of the time); 0: as fast as "
                             "the display allows",
                             0, 1000);
-  app.add_flag("--mute,!--no-mute", o.window.mute, "no beep");
+  app.add_flag("--mute", o.window.mute, "no beep");
+  app.add_flag("--no-mute", no_mute, "window: the beep (over a settings file's mute)");
   support::add_whole_number(app, "--volume", o.window.volume, "window: the beep's loudness, 0 to 100 per cent (default 100)",
                             0, 100);
   app.add_option("--bind", bindings,
@@ -183,6 +186,9 @@ std::optional<Options> parse_arguments(const std::vector<std::string>& args, std
   app.footer(kKeyScriptHelp);
   if (!line.parse(args, out)) return std::nullopt;
   o.window.scaling = *host::scaling_named(scaling);
+  o.window.gpu = !no_gpu;
+  if (no_fullscreen) o.window.fullscreen = false;
+  if (no_mute) o.window.mute = false;
   if (const auto pair = number_pair(size, 'x')) o.window.size = host::WindowSize{pair->first, pair->second};
   if (const auto pair = number_pair(place, ',')) o.window.position = host::ScreenPoint{pair->first, pair->second};
   for (const std::string& binding : bindings) {
