@@ -36,6 +36,7 @@ constexpr uint64_t kNoticeMilliseconds = 4000;  // a notice stays over the pictu
 constexpr uint32_t kPausedWakeMilliseconds = 250;  // a paused window still clears old notices
 constexpr uint64_t kPointerStillMilliseconds = 1500;  // the pointer hides once still this long
 constexpr uint64_t kPlaceStillMilliseconds = 500;     // a moved window's place is kept once still this long
+constexpr uint64_t kSettleMilliseconds = 1000;        // a new window's moves this early are the window manager's
 constexpr int kVolumeStep = 10;                        // per cent
 constexpr const char* kPausedText = "paused, any key goes on";
 
@@ -214,9 +215,23 @@ WindowFrontend::WindowFrontend(SDL_Window* window, SDL_Renderer* renderer, const
       renderer_(renderer),
       picture_(std::in_place, renderer, settings.gpu),
       speaker_(settings.mute ? nullptr : std::make_unique<Speaker>(settings.volume)),
-      pointer_moved_at_(SDL_GetTicks64()) {
+      pointer_moved_at_(SDL_GetTicks64()),
+      settled_at_(SDL_GetTicks64() + kSettleMilliseconds) {
   settings_.scale.reset();
   redraw();
+}
+
+// A window manager frames a new window where its client area was asked to be, so the client lands lower
+// and to the right by the frame; put back where it was asked for (SDL allows for the frame once it
+// knows it), a remembered place stays where it was instead of creeping down at every start. None of
+// these first moves is the player's, so none is kept.
+void WindowFrontend::keep_start_position() {
+  if (!settings_.position || fullscreen_ != FullScreen::kOff) return;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  if (x != settings_.position->x || y != settings_.position->y) {
+    SDL_SetWindowPosition(window_, settings_.position->x, settings_.position->y);
+  }
 }
 
 WindowFrontend::~WindowFrontend() {
@@ -323,7 +338,9 @@ bool WindowFrontend::handle_window_event(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT_MOVED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      if (fullscreen_ == FullScreen::kOff) {
+      if (SDL_GetTicks64() < settled_at_) {
+        keep_start_position();
+      } else if (fullscreen_ == FullScreen::kOff) {
         place_changed_ = true;
         place_changed_at_ = SDL_GetTicks64();
       }

@@ -127,6 +127,7 @@ class WindowFrontend final : public Frontend {
   // The player changed a setting: tell the program, now or (for a window being dragged) a little later.
   void report_change();
   void report_place_change_when_still();
+  void keep_start_position();
 
   SDL_Window* window_;
   WindowSettings settings_;             // as the player has them now
@@ -157,6 +158,7 @@ class WindowFrontend final : public Frontend {
   uint64_t pointer_moved_at_ = 0;     // SDL ticks
   bool place_changed_ = false;        // moved or resized; reported once it has been still a moment
   uint64_t place_changed_at_ = 0;
+  uint64_t settled_at_ = 0;           // SDL ticks from which the window's moves are the player's
   std::optional<GifRecorder> recorder_;
 };
 

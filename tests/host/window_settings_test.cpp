@@ -60,6 +60,8 @@ TEST_F(RealWindow, TheSettingsStayFromOneRunToTheNext) {
   wait_until_played(start, "after start-up");
   EXPECT_FALSE(fs::exists(file)) << "nothing changed yet, nothing written";
   type("key F11 ctrl+F12");
+  // A new window's first moves are the window manager's; the player's come after a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   ASSERT_EQ(std::system(x("xdotool windowmove --sync " + window_ + " 100 50").c_str()), 0);
   EXPECT_TRUE(wait_until_reads(
       [&] {
@@ -133,6 +135,30 @@ TEST_F(RealWindow, AltF12RecordsUntilPressedAgain) {
   EXPECT_TRUE(pictures.back() == host::frame_to_rgb(walked.picture)) << "the recording ends on the picture shown";
   close_window();
   EXPECT_NE(read_text(dir_ / "window.log").find("Recording written to " + gif.string()), std::string::npos);
+}
+
+// Under a window manager, which frames a window below and to the right of where it asks to be, a kept
+// place stays put from one start to the next, and a start the player changes nothing in writes nothing.
+TEST_F(RealWindow, AKeptPlaceStaysPutUnderAWindowManager) {
+  for (const char* tool : {"openbox", "xprop"}) {
+    if (!on_path(tool)) GTEST_SKIP() << "no window manager to test with: " << tool << " is not installed";
+  }
+  window_manager_ = spawn({"openbox"}, dir_, {{"DISPLAY", display_}}, dir_ / "openbox.log");
+  ASSERT_TRUE(wait_for_window_manager()) << "openbox did not take the display";
+  const fs::path file = dir_ / "config" / "korvath" / "korvath-demo.conf";
+  fs::create_directories(file.parent_path());
+  const std::string kept = "window-size = 533x400\nwindow-place = 100,50\nmute = true\n";
+  std::ofstream(file) << kept;
+  std::string first_place;
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start + 1));
+    ASSERT_NO_FATAL_FAILURE(start_window({}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the window manager has framed it
+    if (start == 0) first_place = geometry();
+    else EXPECT_TRUE(wait_for_geometry(first_place));
+    close_window();
+    EXPECT_EQ(read_text(file), kept);
+  }
 }
 
 // D and the right arrow walk right, A walks left: each types as the PC key it stands for.
