@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "support/error.h"
@@ -29,6 +30,10 @@ struct PngImage {
 // Whether the bytes begin with the PNG signature.
 bool has_png_signature(std::span<const uint8_t> bytes);
 
+// An indexed PNG of one byte a pixel, encoded into memory; `transparent` marks one entry fully clear.
+std::vector<uint8_t> encode_png_indexed(int width, int height, const std::vector<uint8_t>& pixels,
+                                        const std::vector<Rgb>& palette,
+                                        std::optional<uint8_t> transparent = std::nullopt);
 void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent = std::nullopt);
 void write_png_rgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb);
@@ -37,5 +42,7 @@ inline constexpr uint64_t kMaxPngPixels = 16u << 20;
 
 // Throws PngError naming the file: not a PNG, damaged or cut short, or larger than kMaxPngPixels.
 PngImage read_png(const std::filesystem::path& path);
+// The same for a file's bytes, already read, named `name` in the messages.
+PngImage decode_png(std::span<const uint8_t> bytes, const std::string& name);
 
 }  // namespace support

@@ -237,11 +237,11 @@ std::vector<Refusal> refusals() {
       {"a header claiming a huge picture", [](McsTool& t, const fs::path& out) {
          png_claiming(t.dir_ / "huge.png", 30000, 30000);
          return std::vector<std::string>{"from-png", (t.dir_ / "huge.png").string(), out.string()};
-       }, "huge.png is 30000 by 30000 pixels; a picture of at most 16777216 pixels can be read"},
+       }, "huge.png: is 30000 by 30000 pixels; a picture of at most 16777216 pixels can be read"},
       {"a header claiming a million by a million", [](McsTool& t, const fs::path& out) {
          png_claiming(t.dir_ / "vast.png", 1000000, 1000000);
          return std::vector<std::string>{"screen", (t.dir_ / "vast.png").string(), out.string()};
-       }, "vast.png is 1000000 by 1000000 pixels"},
+       }, "vast.png: is 1000000 by 1000000 pixels"},
       {"a PNG cut short", [](McsTool& t, const fs::path& out) {
          t.run({"palette", t.palette_file().string(), (t.dir_ / "whole.png").string()});
          std::vector<uint8_t> bytes = slurp(t.dir_ / "whole.png");
@@ -249,7 +249,7 @@ std::vector<Refusal> refusals() {
          spill(t.dir_ / "cut.png", bytes);
          fs::remove(t.dir_ / "whole.png");
          return std::vector<std::string>{"palette", (t.dir_ / "cut.png").string(), out.string()};
-       }, "cut.png is not a valid PNG file: the file ends before its picture does"},
+       }, "cut.png: is not a valid PNG file: the file ends before its picture does"},
   };
 }
 
@@ -316,7 +316,7 @@ TEST_F(McsTool, AWriteThatFailsNamesTheOutputAndKeepsTheOldOne) {
   std::signal(SIGXFSZ, previous_handler);
 
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("cannot write " + at("swatch.png").string()), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(at("swatch.png").string() + ": cannot be written"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find(".tmp-"), std::string::npos) << "the temporary name is not the user's: " << r.err;
   EXPECT_EQ(slurp(at("swatch.png")), precious);
   EXPECT_EQ(listing(), before);
