@@ -77,6 +77,7 @@ std::vector<uint8_t> pcx(int width, int height) {
   bytes[8] = static_cast<uint8_t>((width - 1) & 0xFF), bytes[9] = static_cast<uint8_t>((width - 1) >> 8);
   bytes[10] = static_cast<uint8_t>(height - 1);
   bytes[65] = 1;
+  bytes[66] = static_cast<uint8_t>(width & 0xFF), bytes[67] = static_cast<uint8_t>(width >> 8);  // bytes a line
   const std::vector<uint8_t> px = picture();
   for (uint8_t v : px) {
     if ((v & 0xC0) == 0xC0) bytes.push_back(0xC1);
@@ -104,8 +105,8 @@ TEST_F(ScreenCommand, RefusesWhatTheLoadersCannotTake) {
   spill(dir_ / "WIDE.PCX", pcx(640, 200));
   const std::pair<std::string, std::string> cases[] = {
       {"small.png", "small.png is 32 by 20 pixels; a screen file holds a picture of 320 by 200"},
-      {"SHORT.SCR", "SHORT.SCR is neither a raw screen file (64768 bytes; it has 16768) nor a PCX picture"},
-      {"WIDE.PCX", "WIDE.PCX is a PCX picture of 640 by 200 pixels"},
+      {"SHORT.SCR", "SHORT.SCR: is neither a PCX picture, nor a raw screen file (64768 bytes; it has 16768), nor a PNG"},
+      {"WIDE.PCX", "WIDE.PCX: is a PCX picture of 640 by 200 pixels"},
       {"GONE.SCR", "GONE.SCR: no such file"},
   };
   const std::vector<uint8_t> precious = {1, 2, 3};
