@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "support/error.h"
 
 namespace host {

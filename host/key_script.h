@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/host_seam.h"
-#include "platform/machine.h"
+#include "platform/host_seam.h"  // pc::HostTurn, and pc::Machine declared
 
 namespace host {
 
