@@ -3,6 +3,7 @@
 // routines, check what they are given, and report a failure by throwing korvath::Error (the file, the
 // DOS error code, the reason in words) with nothing changed.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "helpers/files.h"
@@ -19,6 +20,10 @@ namespace lib {
 // character it types, or a zero byte and the scan code for a key without a character ("\0K" is Left).
 // An empty keyboard is a wait: the host may end the program there (pc::ProgramTerminated).
 std::string read_key();
+
+// Lets `frames` displayed frames begin (70 a second) and returns: the pause between two pictures, paced
+// to the display. A wait: the host may end the program there (pc::ProgramTerminated).
+void wait_frames(uint32_t frames);
 
 // The picture the program last showed: lets the display start its next frame, so that a page flipped
 // into view just now is on screen, and returns that frame. PC time moves on by up to one frame.

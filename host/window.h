@@ -21,7 +21,8 @@ struct WindowSettings {
   std::string title;               // the title, before what the window has to say; empty: the program's name
 };
 
-// The window for a run, or nullptr when no display can be opened (the reason goes to standard error).
+// The window for a run, or nullptr when no display can be opened (window_unavailable says why): then
+// the run is headless.
 std::unique_ptr<Frontend> open_window(const WindowSettings& settings = {});
 
 // Why no window could open here (no display answers, or SDL found only a driver that shows nothing to

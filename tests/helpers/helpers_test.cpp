@@ -16,6 +16,14 @@ TEST(Helpers, ReadKeyGivesEachTypedKeyOnce) {
   EXPECT_EQ(lib::read_key(), std::string("\0K", 2));
 }
 
+TEST(Helpers, WaitFramesLetsThatManyFramesBegin) {
+  lib::Program program;
+  program.machine.wait_for_next_frame();
+  const pc::Frame before = program.machine.picture();
+  lib::wait_frames(35);
+  EXPECT_EQ(program.machine.picture().number, before.number + 35);
+}
+
 TEST(Helpers, ShownPictureIsThePageJustFlippedIntoView) {
   lib::Program program;
   lib::ScrInit();
