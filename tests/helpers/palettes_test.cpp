@@ -152,7 +152,9 @@ TEST_F(PalettesTest, AFadeShowsEachStepForItsFramesInTurn) {
   for (uint16_t k = 0; k <= steps; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(shown[k].first, lib::blend_palettes(from, to, k, steps));
-    if (k > 0 && k < steps) EXPECT_EQ(shown[k].second, frames_per_step);
+    if (k > 0 && k < steps) {
+      EXPECT_EQ(shown[k].second, frames_per_step);
+    }
   }
   EXPECT_EQ(lib::palette_in(1), to);
   EXPECT_THROW(lib::fade_palette(from, to, 0), korvath::Error);
