@@ -128,17 +128,21 @@ uint16_t store_in_own_buffer(uint16_t set, std::span<const uint8_t> frame_file, 
 }  // namespace
 
 void use_sprite_table(FarBuffer table, uint16_t sets) {
+  if (sets > kMostSpriteSets) {
+    throw korvath::Error("a sprite table of " + std::to_string(sets) + " sets would pass the end of its segment; "
+                         "one holds at most " + std::to_string(kMostSpriteSets));
+  }
   SprSetTable(table);
   program().helpers.sprite_table = SizedBlock{table, sets * kEntryBytes, false};
 }
 
 uint16_t load_sprite_set(uint16_t set, std::string_view name) {
-  return store_in_own_buffer(set, read_file(name, kFramePrefixBytes + kMaxSpriteSetBytes), {std::string(name)});
+  return store_in_own_buffer(set, read_file(name), {std::string(name)});
 }
 
 uint16_t load_sprite_set(uint16_t set, std::string_view name, FarBuffer buffer, uint32_t buffer_bytes) {
   const Source source{std::string(name)};
-  const std::vector<uint8_t> file = read_file(name, kFramePrefixBytes + kMaxSpriteSetBytes);
+  const std::vector<uint8_t> file = read_file(name);
   const uint16_t frames = frame_count(file, source);
   const std::span<const uint8_t> body = body_of(file);
   if (body.size() > buffer_bytes) {

@@ -16,7 +16,8 @@ namespace lib {
 inline constexpr uint32_t kMostSpriteSets = 0x10000 / 8;
 
 // Hands the program's own SpriteTable, with room for `sets` sets, to SprSetTable, and tells the helpers
-// its size, so that they load only sets inside it.
+// its size, so that they load only sets inside it. Throws, changing nothing, for more sets than a table
+// can hold.
 void use_sprite_table(FarBuffer table, uint16_t sets);
 // Makes sprite set `set` hold the frames of frame file `name` (a DOS name on the current drive) and
 // returns how many frames it has. The frames go into the set's buffer when it is one of the helpers'

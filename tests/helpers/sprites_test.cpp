@@ -114,6 +114,7 @@ TEST_F(SpritesTest, UsesTheProgramsTableOnlyWhenToldItsSize) {
   EXPECT_EQ(lib::load_sprite_set(1, "TWO.MCS"), 2);
   expect_two_frames_drawn(1, 20);
   expect_refusal([] { lib::load_sprite_set(2, "TWO.MCS"); }, "outside the program's sprite table of 2 sets");
+  expect_refusal([&] { lib::use_sprite_table(after, 8193); }, "at most 8192");
   EXPECT_EQ(bytes_at(after, 16), std::string(16, '\x33'));
 }
 
@@ -132,7 +133,7 @@ TEST_F(SpritesTest, RefusesWhatIsNotAFrameFileAndKeepsTheSetAsItWas) {
     const char* says;
   } cases[] = {{"SHORT.MCS", "SHORT.MCS: is not a frame file: the prefix announces a body"},
                {"TINY.MCS", "fewer than the 6-byte prefix"},
-               {"HUGE.MCS", "HUGE.MCS: is larger than 65540 bytes"},
+               {"HUGE.MCS", "HUGE.MCS: is not a frame file"},
                {"NONE.MCS", "NONE.MCS: cannot be opened: file not found (DOS error 2)"},
                {"", "is not a DOS file name"}};
   for (const auto& c : cases) {
