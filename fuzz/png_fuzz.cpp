@@ -1,9 +1,10 @@
 // PNG input: any bytes as the picture mcstool turns into a frame file, a palette file or a screen
-// file. Each either writes its output or refuses with a ToolError, and a refused conversion leaves the
-// output that was there before.
+// file. Each either writes its output or refuses with a korvath::Error (mcstool's own ToolError, or our
+// picture and frame helpers' error naming the file), and a refused conversion leaves the output that was
+// there before.
 #include "fuzz/fuzz_support.h"
 #include "tools/mcstool/commands.h"
-#include "tools/mcstool/output_file.h"
+#include "support/error.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void convert(const fs::path& output, Command command) {
   fuzzing::write_host_file(output, kOldOutput);
   try {
     command();
-  } catch (const tools::ToolError&) {
+  } catch (const korvath::Error&) {
     fuzzing::check(read_all(output) == kOldOutput, "a refused conversion changed its output file");
   }
 }
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path& dir = fuzzing::work_directory();
   const fs::path png = dir / "input.png";
   fuzzing::write_host_file(png, {data, size});
-  convert(dir / "OUT.MCS", [&] { tools::command_from_png(png, dir / "OUT.MCS", {3, -4}); });
+  convert(dir / "OUT.MCS", [&] { tools::command_from_png({png}, dir / "OUT.MCS", {{3, -4}}); });
   convert(dir / "OUT.MCC", [&] { tools::command_palette(png, dir / "OUT.MCC"); });
   convert(dir / "OUT.SCR", [&] { tools::command_screen(png, dir / "OUT.SCR"); });
   return 0;

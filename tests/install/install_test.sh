@@ -94,19 +94,29 @@ done
 run_logged "$work/configure.log" cmake -S "$source/tests/install" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
   -DFIRST_HOUR_DIR="$work/first-hour"
 run_logged "$work/build.log" cmake --build "$work/consumer"
+mkdir "$work/pc"
+for name in box slideshow walker greeting; do
+  run_logged "$work/pc-$name.log" c++ "$work/first-hour/$name.cpp" -o "$work/pc/$name" \
+    $(pkg-config --cflags --libs korvath-window)
+done
 run_logged "$work/pc-window.log" c++ "$source/tests/install/window_check.cpp" -o "$work/window_check-pc" \
   $(pkg-config --cflags --libs korvath-window)
 
-# Headless: no display, so each runs without a window and ends when it waits for a key.
-run_first_hour() {  # run_first_hour NAME ARGUMENTS...: in a folder of its own that holds the pictures
+# Headless: no display, so each runs without a window and ends when it waits for a key. Both builds run,
+# each in a folder of its own that holds the pictures, and write the same picture.
+run_first_hour() {  # run_first_hour NAME PICTURE ARGUMENTS...
   name=$1
-  shift
-  mkdir -p "$work/run/$name"
-  python3 "$source/tests/install/make_pictures.py" "$work/run/$name"
-  (cd "$work/run/$name" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy "$work/consumer/$name" "$@")
+  written=$2
+  shift 2
+  for kind in consumer pc; do
+    mkdir -p "$work/run-$kind/$name"
+    python3 "$source/tests/install/make_pictures.py" "$work/run-$kind/$name"
+    (cd "$work/run-$kind/$name" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy "$work/$kind/$name" "$@")
+  done
+  cmp "$work/run-consumer/$name/$written" "$work/run-pc/$name/$written" || fail "$name: the two builds differ"
 }
-run_first_hour box
-picture="$work/run/box/box.png"
+run_first_hour box box.png
+picture="$work/run-consumer/box/box.png"
 expect "box: inside" "$(pixel "$picture" 100,60)" "srgb(0,0,170)"
 expect "box: edge" "$(pixel "$picture" 60,100)" "srgb(255,255,255)"
 expect "box: outside" "$(pixel "$picture" 20,20)" "srgb(0,0,0)"
@@ -114,19 +124,19 @@ test "$(count "$picture" "srgb(255,255,85)" 200x16+60+92)" -gt 80 || fail "box: 
 middle=$(centre "$picture" "srgb(255,255,85)" 200x16+60+92)
 test "$middle" -ge 155 && test "$middle" -le 165 || fail "box: the text is centred on column $middle"
 
-run_first_hour slideshow picture.png
+run_first_hour slideshow SHOWN.PNG picture.png
 expect "slideshow: pixels that differ from the picture" \
-  "$(compare -metric AE "$work/run/slideshow/picture.png" "$work/run/slideshow/SHOWN.PNG" null: 2>&1)" 0
-if (cd "$work/run/slideshow" && env -u DISPLAY SDL_VIDEODRIVER=dummy "$work/consumer/slideshow" NONE.PCX) \
+  "$(compare -metric AE "$work/run-consumer/slideshow/picture.png" "$work/run-consumer/slideshow/SHOWN.PNG" null: 2>&1)" 0
+if (cd "$work/run-consumer/slideshow" && env -u DISPLAY SDL_VIDEODRIVER=dummy "$work/consumer/slideshow" NONE.PCX) \
    2> "$work/none.err"; then
   fail "slideshow: a missing picture went unnoticed"
 fi
 grep -q "^slideshow: NONE.PCX: cannot be opened: file not found (DOS error 2)$" "$work/none.err" ||
   fail "slideshow: a missing picture is reported as: $(cat "$work/none.err")"
-test ! -e "$work/run/slideshow/NONE.PCX" || fail "slideshow: the missing picture was created"
+test ! -e "$work/run-consumer/slideshow/NONE.PCX" || fail "slideshow: the missing picture was created"
 
-run_first_hour walker
-picture="$work/run/walker/walker.png"
+run_first_hour walker walker.png
+picture="$work/run-consumer/walker/walker.png"
 expect "walker: head" "$(pixel "$picture" 288,122)" "srgb(255,255,85)"
 expect "walker: body" "$(pixel "$picture" 288,134)" "srgb(170,0,0)"
 expect "walker: legs of the first frame" "$(pixel "$picture" 285,145)" "srgb(170,0,0)"
@@ -135,8 +145,8 @@ expect "walker: sky where the second frame's legs would be" "$(pixel "$picture" 
 expect "walker: sky behind the start" "$(pixel "$picture" 10,120)" "srgb(0,170,170)"
 expect "walker: earth" "$(pixel "$picture" 10,170)" "srgb(170,85,0)"
 
-run_first_hour greeting
-picture="$work/run/greeting/greeting.png"
+run_first_hour greeting greeting.png
+picture="$work/run-consumer/greeting/greeting.png"
 expect "greeting: ground" "$(pixel "$picture" 0,0)" "srgb(32,32,97)"
 gold="srgb(255,211,40)"
 test "$(count "$picture" "$gold" 320x16+0+76)" -gt 300 || fail "greeting: no Korean line"
