@@ -35,11 +35,12 @@ void check_buffer(uint16_t n) {
   if (n > 1) throw korvath::Error("there is no palette buffer " + std::to_string(n) + "; there are buffers 0 and 1");
 }
 
-void check_levels(std::span<const DacColour> colours) {
+// `first` is the palette index of colours[0], for the message.
+void check_levels(std::span<const DacColour> colours, size_t first = 0) {
   for (size_t i = 0; i < colours.size(); ++i) {
     const DacColour& c = colours[i];
     if (c.red > kTopLevel || c.green > kTopLevel || c.blue > kTopLevel) {
-      throw korvath::Error("colour " + std::to_string(i) + " has a level above 63 (" + std::to_string(c.red) + ", " +
+      throw korvath::Error("colour " + std::to_string(first + i) + " has a level above 63 (" + std::to_string(c.red) + ", " +
                            std::to_string(c.green) + ", " + std::to_string(c.blue) + "); the DAC takes 0 to 63");
     }
   }
@@ -93,7 +94,7 @@ void set_colours(uint16_t n, uint16_t first, std::span<const DacColour> colours)
     throw korvath::Error(std::to_string(colours.size()) + " colours from colour " + std::to_string(first) +
                          " run past colour 255");
   }
-  check_levels(colours);
+  check_levels(colours, first);
   set_up_palettes();
   write_buffer(n, first, colours);
 }
