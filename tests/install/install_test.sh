@@ -159,15 +159,17 @@ done
 
 # A window of one's own: titled with the program's name unless it names one, and the library's
 # messages in the program's name. Under a virtual X server, with a sound driver that is not there.
-for check in "$work/consumer/window_check" "$work/window_check-pc"; do
-  if ! command -v xvfb-run > /dev/null; then
-    echo "window check skipped: xvfb-run is not installed"
-    break
-  fi
-  SDL_AUDIODRIVER=korvath-none xvfb-run -a "$check" > "$work/window.out" 2> "$work/window.err"
-  name=$(basename "$check")
-  printf 'window: %s\nwindow: My game\n' "$name" | diff - "$work/window.out" || fail "window titles"
-  grep -q "^$name: no sound, so the beep is silent" "$work/window.err" || fail "no sound said as: $(cat "$work/window.err")"
-  if grep -q "korvath-demo" "$work/window.err"; then fail "the window library speaks as the demo"; fi
-done
+if command -v xvfb-run > /dev/null; then
+  for check in "$work/consumer/window_check" "$work/window_check-pc"; do
+    name=$(basename "$check")
+    SDL_AUDIODRIVER=korvath-none xvfb-run -a "$check" > "$work/window.out" 2> "$work/window.err" || true
+    expect "$name: the window" "$(cat "$work/window.out")" "window: $name"
+    grep -q "^$name: no sound, so the beep is silent" "$work/window.err" || fail "no sound said as: $(cat "$work/window.err")"
+    if grep -q "korvath-demo" "$work/window.err"; then fail "the window library speaks as the demo"; fi
+    xvfb-run -a "$check" "My game" > "$work/window.out" 2> "$work/window.err" || true
+    expect "$name: a window titled by the program" "$(cat "$work/window.out")" "window: My game"
+  done
+else
+  echo "window check skipped: xvfb-run is not installed"
+fi
 echo "installed package: the README's commands, the headers, the first hour and the window check all hold"

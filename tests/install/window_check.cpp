@@ -1,6 +1,6 @@
-// A program of one's own on the window library: it opens a window as the library sets it up, then one
-// with a title of its own, and says what SDL calls each. The library's messages (no sound, say) name
-// this program, not the demo.
+// A program of one's own on the window library: it opens a window, titled as the library titles it or
+// with the title given as its argument, and says what SDL calls it, or why no window opened. The
+// library's messages (no sound, say) name this program, not the demo.
 #include <SDL.h>
 
 #include <iostream>
@@ -18,15 +18,19 @@ std::string title_of_open_window() {
   return "";
 }
 
-void open_and_report(const host::WindowSettings& settings) {
-  const auto window = host::open_window(settings);
-  std::cout << (window ? "window: " + title_of_open_window() : "no window") << "\n";
-}
-
 }  // namespace
 
-int main() {
-  open_and_report({});  // with sound, which may not be there
-  open_and_report({.mute = true, .title = "My game"});
+int main(int argc, char** argv) {
+  host::WindowSettings settings;
+  if (argc > 1) {
+    settings.title = argv[1];
+    settings.mute = true;
+  }
+  const auto window = host::open_window(settings);
+  if (!window) {
+    std::cout << "no window: " << host::window_unavailable().value_or("it could not be made") << "\n";
+    return 1;
+  }
+  std::cout << "window: " << title_of_open_window() << "\n";
   return 0;
 }
