@@ -3,6 +3,7 @@
 # header of ours that is not public stops the build: it would not compile where it is installed.
 # cmake -DSOURCE=... -DOUT=... -DHEADERS="a.h;b/c.h" -P stage_headers.cmake
 cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${OUT}/korvath)  # a header no longer public leaves the staged tree, and the package
 foreach(header ${HEADERS})
   file(READ ${SOURCE}/${header} text)
   string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${text}")

@@ -7,21 +7,34 @@
 #include <korvath/host/runner.h>
 #include <korvath/korvath.h>
 
+#include "command_line.h"
+
 namespace {
 
 constexpr uint16_t kFadeSteps = 9, kFramesPerStep = 4;  // about half a second each way
 
 }  // namespace
 
+const example::CommandSpec kCommandLine{
+    .program = "example_picture_viewer",
+    .summary = "Shows NAME, a PCX picture, raw screen file or indexed PNG in DIR, fading it in and out;\n"
+               "writes the picture at full brightness to OUT.png (and the whole fade to RECORD.gif).",
+    .required = {"DIR", "NAME", "OUT.png"},
+    .optional = {"RECORD.gif"}};
+
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 5) {
-    std::cerr << "usage: example_picture_viewer DIR NAME OUT.png [RECORD.gif]\n"
-                 "Shows NAME, a PCX picture, raw screen file or PNG in DIR, fading it in and out.\n";
-    return 2;
-  }
-  const std::string name = argv[2];
+  std::optional<example::Arguments> arguments;
   try {
-    host::Runner runner({.drive_c = argv[1], .record = argc == 5 ? argv[4] : ""});
+    arguments = example::parse(kCommandLine, argc, argv);
+  } catch (const example::UsageError& e) {
+    return example::usage_failure(kCommandLine, e);
+  }
+  if (!arguments) return 0;
+  const std::filesystem::path dir = arguments->given[0];
+  const std::string name = arguments->given[1];
+  const std::string out = arguments->given[2], record = arguments->given.size() > 3 ? arguments->given[3] : "";
+  try {
+    host::Runner runner({.drive_c = dir, .record = record});
     pc::Frame full_brightness;
     runner.run([&] {
       lib::ScrInit();
@@ -34,7 +47,7 @@ int main(int argc, char** argv) {
       lib::fade_palette(colours, {}, kFadeSteps, kFramesPerStep);
       return 0;
     });
-    host::write_picture_png(full_brightness, argv[3]);
+    host::write_picture_png(full_brightness, out);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "example_picture_viewer: " << e.what() << "\n";

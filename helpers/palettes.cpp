@@ -7,6 +7,7 @@
 #include "helpers/files.h"
 #include "runtime/program.h"
 #include "services/pal.h"
+#include "support/english.h"
 #include "support/error.h"
 
 namespace lib {
@@ -69,21 +70,27 @@ void set_up_palettes() {
   PalSetBuffers(buffer0, buffer1);
 }
 
+std::optional<std::string> palette_file_fault(std::span<const uint8_t> bytes) {
+  if (bytes.size() != kPaletteBytes) {
+    return "it has " + support::counted(bytes.size(), "byte") + ", not the " + std::to_string(kPaletteBytes) +
+           " of a palette file";
+  }
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] > kTopLevel) {
+      return "byte " + std::to_string(i) + " is " + std::to_string(bytes[i]) + ", above the 6-bit range 0 to 63";
+    }
+  }
+  return std::nullopt;
+}
+
 void load_palette(uint16_t n, std::string_view name) {
   check_buffer(n);
-  const std::vector<uint8_t> bytes = read_file(name, kPaletteBytes);
-  if (bytes.size() != kPaletteBytes) {
-    throw korvath::Error(std::string(name), "has " + std::to_string(bytes.size()) + " bytes; a palette file has " +
-                                                std::to_string(kPaletteBytes));
-  }
-  const Palette palette = palette_from_bytes(std::span<const uint8_t, kPaletteBytes>(bytes.data(), kPaletteBytes));
-  try {
-    check_levels(palette);
-  } catch (const korvath::Error& e) {
-    throw korvath::Error(std::string(name), "is not a palette file: " + e.reason());
+  const std::vector<uint8_t> bytes = read_file(name);
+  if (const std::optional<std::string> fault = palette_file_fault(bytes)) {
+    throw korvath::Error(std::string(name), "is not a palette file: " + *fault);
   }
   set_up_palettes();
-  write_buffer(n, 0, palette);
+  write_buffer(n, 0, palette_from_bytes(std::span<const uint8_t, kPaletteBytes>(bytes.data(), kPaletteBytes)));
 }
 
 void set_colour(uint16_t n, uint8_t index, DacColour colour) { set_colours(n, index, std::span(&colour, 1)); }

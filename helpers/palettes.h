@@ -4,7 +4,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/dac_colour.h"
@@ -22,8 +24,11 @@ using Palette = std::array<DacColour, 256>;
 void set_up_palettes();
 // Reads the palette file `name` (768 bytes: 256 colours of red, green, blue, 0 to 63 each) into palette
 // buffer n (0 or 1); PalApply(n) then shows it. Throws, with nothing changed, when the file does not
-// exist (no empty file is left behind) or is not 768 bytes long.
+// exist (no empty file is left behind) or palette_file_fault finds fault with it.
 void load_palette(uint16_t n, std::string_view name);
+// What is wrong with the bytes of a palette file, for a message after its name: "it has 12 bytes, not
+// the 768 of a palette file", "byte 5 is 200, above the 6-bit range 0 to 63"; nothing for a good one.
+std::optional<std::string> palette_file_fault(std::span<const uint8_t> bytes);
 // Sets colour `index` of palette buffer n (0 or 1); PalApply(n) shows it. Throws, changing nothing,
 // for a level above 63.
 void set_colour(uint16_t n, uint8_t index, DacColour colour);

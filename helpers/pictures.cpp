@@ -13,11 +13,12 @@
 #include "helpers/png_frame.h"
 #include "helpers/sprites.h"
 #include "helpers/reused_text.h"
-#include "platform/host_seam.h"
+#include "platform/vga_mode.h"
 #include "platform/vga_dac.h"
 #include "runtime/program.h"
 #include "services/pal.h"
 #include "services/screen_file.h"
+#include "support/english.h"
 #include "support/png.h"
 #include "video/blocks.h"
 #include "video/scr.h"
@@ -26,8 +27,8 @@ namespace lib {
 
 namespace {
 
-constexpr int kWidth = pc::Frame::kWidth, kHeight = pc::Frame::kHeight;
-constexpr size_t kPixels = size_t{kWidth} * kHeight;
+constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
+constexpr size_t kPixels = pc::kScreenPixels;
 constexpr size_t kRawScreenBytes = kPaletteBytes + 4 * kPageBytes;
 constexpr size_t kPcxHeaderBytes = 128;
 constexpr uint8_t kPcxMaker = 0x0A, kPcxVersion = 5, kPcxRunLength = 1, kPaletteMarker = 0x0C;
@@ -62,8 +63,8 @@ std::optional<std::string> pcx_problem(std::span<const uint8_t> bytes) {
   const int width = word_at(bytes, 8) - word_at(bytes, 4) + 1, height = word_at(bytes, 10) - word_at(bytes, 6) + 1;
   if (bytes[3] != 8 || bytes[65] != 1 || width != kWidth || height != kHeight) {
     return "is a PCX picture of " + std::to_string(width) + " by " + std::to_string(height) + " pixels, " +
-           std::to_string(bytes[3]) + " bits in " + std::to_string(bytes[65]) +
-           " planes; only pictures of 320 by 200 pixels of 8 bits in one plane are loaded";
+           std::to_string(bytes[3]) + " bits in " + support::counted(bytes[65], "plane") +
+           "; only pictures of 320 by 200 pixels of 8 bits in one plane are loaded";
   }
   if (word_at(bytes, 66) != kWidth) {
     return "has lines of " + std::to_string(word_at(bytes, 66)) + " bytes; the loader takes lines of 320";

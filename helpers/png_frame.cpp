@@ -1,6 +1,7 @@
 // A sprite frame from an indexed PNG picture.
 #include "helpers/png_frame.h"
 
+#include "video/frame_header.h"
 #include "video/spr.h"
 
 namespace lib {

@@ -1,6 +1,7 @@
 // Fan-out of frames, keys and events for one run.
 #include "host/session_host.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "platform/machine.h"
@@ -41,7 +42,12 @@ void SessionHost::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
   }
   if (turn.frames_started > 0) frontend_->show(machine.picture());
   frontend_->poll(machine);
-  if (turn.reason == pc::WaitReason::kKeyboard) turn.idle_wait = kWindowIdleWait;  // an idle window need not spin
+  // A key script types into the window's PC at the same points as headless; the player's keys join in.
+  typing_.take_turn(machine, turn);
+  if (turn.reason == pc::WaitReason::kKeyboard) {
+    // An idle window need not spin, and a wait of the script is no reason to stop watching the window.
+    turn.idle_wait = turn.idle_wait > 0 ? std::min(turn.idle_wait, kWindowIdleWait) : kWindowIdleWait;
+  }
 }
 
 // A headless run ends when the program waits for a key and the script has none left to give.

@@ -3,18 +3,21 @@
 
 #include <png.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "support/input_file.h"
+
 namespace support {
 
+namespace {
+
 constexpr size_t kSignatureBytes = 8;
-// Far more than a picture of kMaxPngPixels takes, even stored without compression.
-constexpr uint64_t kMaxPngFileBytes = uint64_t{256} << 20;
+
+}  // namespace
 
 bool has_png_signature(std::span<const uint8_t> bytes) {
   return bytes.size() >= kSignatureBytes && png_sig_cmp(bytes.data(), 0, kSignatureBytes) == 0;
@@ -26,6 +29,12 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
+
+File open_for_reading(const std::filesystem::path& path) {
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) throw PngError("cannot read " + path.string() + ": " + missing_reason(path, errno));
+  return f;
+}
 
 // What libpng reports, before the reader adds the file's name.
 class LibpngError : public std::runtime_error {
@@ -48,7 +57,6 @@ std::string explain_libpng(const std::string& message) {
       {"Too much image data", "the picture data runs on past its last row"},
       {"IEND: out of place", "its closing chunk comes before the picture data"},
       {"CRC error", "a chunk is damaged (its checksum does not match)"},
-      {"Write Error", "the data could not be written (is the disk full?)"},
   };
   for (const Plain& p : kPlain) {
     if (message.find(p.libpng) != std::string::npos) return std::string(p.plain) + " (libpng: " + message + ")";
@@ -56,115 +64,127 @@ std::string explain_libpng(const std::string& message) {
   return "libpng: " + message;
 }
 
-// Encodes into memory, so that a file is written only once the whole picture is encoded.
+// libpng hands its bytes to the output, whose failures (a full disk) come out with their reason.
+void write_to_output(png_structp png, png_bytep bytes, png_size_t count) {
+  static_cast<OutputFile*>(png_get_io_ptr(png))->write(std::span<const uint8_t>(bytes, count));
+}
+// Or to memory.
+void append_to_bytes(png_structp png, png_bytep bytes, png_size_t count) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), bytes, bytes + count);
+}
+void flush_output(png_structp) {}
+
 class Writer {
  public:
-  Writer() {
+  explicit Writer(OutputFile& out) : Writer(&out, write_to_output) {}
+  explicit Writer(std::vector<uint8_t>& out) : Writer(&out, append_to_bytes) {}
+  Writer(void* sink, png_rw_ptr write) {
     png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     info_ = png_create_info_struct(png_);
-    png_set_write_fn(png_, &bytes_, append, nullptr);
+    png_set_write_fn(png_, sink, write, flush_output);
   }
   ~Writer() { png_destroy_write_struct(&png_, &info_); }
   png_structp png() { return png_; }
   png_infop info() { return info_; }
-  std::vector<uint8_t> write_rows(const uint8_t* data, int height, size_t stride) {
+  void write_rows(const uint8_t* data, int height, size_t stride) {
     png_write_info(png_, info_);
     for (int y = 0; y < height; ++y) png_write_row(png_, data + y * stride);
     png_write_end(png_, nullptr);
-    return std::move(bytes_);
   }
 
  private:
-  static void append(png_structp png, png_bytep data, size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-  }
-
-  std::vector<uint8_t> bytes_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
 };
 
-// Runs an encoding through libpng, its failures reported in our words.
-template <typename Encode>
-std::vector<uint8_t> encoding(Encode encode) {
+// Runs a write through libpng, its failures reported with the file's name.
+template <typename Write>
+void writing(const OutputFile& out, Write write) {
   try {
-    return encode();
+    write();
   } catch (const LibpngError& e) {
-    throw PngError("cannot encode the picture: " + explain_libpng(e.what()));
-  }
-}
-
-void write_whole_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw PngError(path.string(), "cannot be opened for writing");
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
-    throw PngError(path.string(), "cannot be written (is the disk full?)");
+    throw PngError("cannot write " + out.path().string() + ": " + explain_libpng(e.what()));
   }
 }
 
 }  // namespace
 
-std::vector<uint8_t> encode_png_indexed(int width, int height, const std::vector<uint8_t>& pixels,
-                                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
+namespace {
+
+// An indexed picture through a writer, to a file or to memory.
+template <typename Sink>
+void write_indexed(Sink& out, int width, int height, const std::vector<uint8_t>& pixels,
+                   const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
   if (pixels.size() != static_cast<size_t>(width) * height) throw PngError("pixel count does not match the size");
   if (palette.empty() || palette.size() > 256) throw PngError("an indexed PNG needs 1 to 256 colours");
-  return encoding([&] {
-    Writer w;
-    png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  Writer w(out);
+  png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> colours(palette.size());
+  for (size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
+  png_set_PLTE(w.png(), w.info(), colours.data(), static_cast<int>(colours.size()));
+  std::vector<uint8_t> alpha;
+  if (transparent && *transparent < palette.size()) {
+    alpha.assign(*transparent + 1u, 255);
+    alpha[*transparent] = 0;
+    png_set_tRNS(w.png(), w.info(), alpha.data(), static_cast<int>(alpha.size()), nullptr);
+  }
+  w.write_rows(pixels.data(), height, static_cast<size_t>(width));
+}
+
+}  // namespace
+
+void write_png_indexed(OutputFile& out, int width, int height, const std::vector<uint8_t>& pixels,
+                       const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
+  writing(out, [&] { write_indexed(out, width, height, pixels, palette, transparent); });
+}
+
+std::vector<uint8_t> encode_png_indexed(int width, int height, const std::vector<uint8_t>& pixels,
+                                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
+  std::vector<uint8_t> bytes;
+  try {
+    write_indexed(bytes, width, height, pixels, palette, transparent);
+  } catch (const LibpngError& e) {
+    throw PngError("cannot encode the picture: " + explain_libpng(e.what()));
+  }
+  return bytes;
+}
+
+void write_png_rgb(OutputFile& out, int width, int height, const std::vector<uint8_t>& rgb) {
+  if (rgb.size() != static_cast<size_t>(width) * height * 3) throw PngError("pixel count does not match the size");
+  writing(out, [&] {
+    Writer w(out);
+    png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> colours(palette.size());
-    for (size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
-    png_set_PLTE(w.png(), w.info(), colours.data(), static_cast<int>(colours.size()));
-    std::vector<uint8_t> alpha;
-    if (transparent && *transparent < palette.size()) {
-      alpha.assign(*transparent + 1u, 255);
-      alpha[*transparent] = 0;
-      png_set_tRNS(w.png(), w.info(), alpha.data(), static_cast<int>(alpha.size()), nullptr);
-    }
-    return w.write_rows(pixels.data(), height, static_cast<size_t>(width));
+    w.write_rows(rgb.data(), height, static_cast<size_t>(width) * 3);
   });
 }
 
 void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
-  write_whole_file(path, encode_png_indexed(width, height, pixels, palette, transparent));
+  OutputFile out(path);
+  write_png_indexed(out, width, height, pixels, palette, transparent);
+  out.commit();
 }
 
 void write_png_rgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb) {
-  if (rgb.size() != static_cast<size_t>(width) * height * 3) throw PngError("pixel count does not match the size");
-  write_whole_file(path, encoding([&] {
-                     Writer w;
-                     png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-                     return w.write_rows(rgb.data(), height, static_cast<size_t>(width) * 3);
-                   }));
+  OutputFile out(path);
+  write_png_rgb(out, width, height, rgb);
+  out.commit();
 }
 
 namespace {
 
 // Rows of the size the header claims, refused before any of it is allocated.
-void check_size(const std::string& name, uint32_t width, uint32_t height) {
+void check_size(const std::filesystem::path& path, uint32_t width, uint32_t height) {
   if (uint64_t{width} * height > kMaxPngPixels) {
-    throw PngError(name, "is " + std::to_string(width) + " by " + std::to_string(height) +
-                             " pixels; a picture of at most " + std::to_string(kMaxPngPixels) + " pixels can be read");
+    throw PngError(path.string() + " is " + std::to_string(width) + " by " + std::to_string(height) +
+                   " pixels; a picture of at most " + std::to_string(kMaxPngPixels) + " pixels can be read");
   }
 }
 
-// The bytes after the signature, handed to libpng as it asks for them; asking past the end is libpng's
-// own "Read Error", a file cut short.
-struct MemoryReader {
-  std::span<const uint8_t> bytes;
-  size_t at = 0;
-  static void read(png_structp png, png_bytep out, size_t length) {
-    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (length > reader->bytes.size() - reader->at) png_error(png, "Read Error");
-    std::copy_n(reader->bytes.begin() + static_cast<std::ptrdiff_t>(reader->at), length, out);
-    reader->at += length;
-  }
-};
-
-PngImage decode_after_signature(const std::string& name, std::span<const uint8_t> bytes) {
+PngImage decode_png(const std::filesystem::path& path, FILE* file) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
   png_infop info = png_create_info_struct(png);
   struct Guard {
@@ -172,11 +192,10 @@ PngImage decode_after_signature(const std::string& name, std::span<const uint8_t
     png_infop& i;
     ~Guard() { png_destroy_read_struct(&p, &i, nullptr); }
   } guard{png, info};
-  MemoryReader reader{bytes, kSignatureBytes};
-  png_set_read_fn(png, &reader, MemoryReader::read);
-  png_set_sig_bytes(png, kSignatureBytes);
+  png_init_io(png, file);
+  png_set_sig_bytes(png, 8);
   png_read_info(png, info);
-  check_size(name, png_get_image_width(png, info), png_get_image_height(png, info));
+  check_size(path, png_get_image_width(png, info), png_get_image_height(png, info));
   PngImage image;
   image.width = static_cast<int>(png_get_image_width(png, info));
   image.height = static_cast<int>(png_get_image_height(png, info));
@@ -213,24 +232,32 @@ PngImage decode_after_signature(const std::string& name, std::span<const uint8_t
 
 PngImage decode_png(std::span<const uint8_t> bytes, const std::string& name) {
   if (!has_png_signature(bytes)) throw PngError(name, "is not a PNG file");
+  // The reader reads a FILE; the bytes in memory become one, past the signature.
+  File file(::fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb"));
+  if (!file || std::fseek(file.get(), kSignatureBytes, SEEK_SET) != 0) {
+    throw PngError(name, "cannot be read: " + std::string(std::strerror(errno)));
+  }
   try {
-    return decode_after_signature(name, bytes);
+    return decode_png(name, file.get());
   } catch (const LibpngError& e) {
     throw PngError(name, "is not a valid PNG file: " + explain_libpng(e.what()));
+  } catch (const PngError& e) {  // the size check's, which names the picture first
+    const std::string said = e.what();
+    throw PngError(name, said.rfind(name + " ", 0) == 0 ? said.substr(name.size() + 1) : said);
   }
 }
 
 PngImage read_png(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw PngError(path.string(), "cannot be opened");
-  if (static_cast<uint64_t>(in.tellg()) > kMaxPngFileBytes) {
-    throw PngError(path.string(), "is larger than any PNG that is read (" + std::to_string(kMaxPngFileBytes >> 20) +
-                                      " MiB)");
+  File file = open_for_reading(path);
+  uint8_t signature[8] = {};
+  if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    throw PngError(path.string() + " is not a PNG file");
   }
-  in.seekg(0);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw PngError(path.string(), "cannot be read");
-  return decode_png(bytes, path.string());
+  try {
+    return decode_png(path, file.get());
+  } catch (const LibpngError& e) {
+    throw PngError(path.string() + " is not a valid PNG file: " + explain_libpng(e.what()));
+  }
 }
 
 }  // namespace support

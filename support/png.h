@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/error.h"
+#include "support/output_file.h"
 
 namespace support {
 
@@ -30,10 +31,16 @@ struct PngImage {
 // Whether the bytes begin with the PNG signature.
 bool has_png_signature(std::span<const uint8_t> bytes);
 
-// An indexed PNG of one byte a pixel, encoded into memory; `transparent` marks one entry fully clear.
+// Into an output opened under the output rule, which the caller commits; throws PngError for a picture
+// libpng refuses, OutputError for a write that fails.
+void write_png_indexed(OutputFile& out, int width, int height, const std::vector<uint8_t>& pixels,
+                       const std::vector<Rgb>& palette, std::optional<uint8_t> transparent = std::nullopt);
+void write_png_rgb(OutputFile& out, int width, int height, const std::vector<uint8_t>& rgb);
+// An indexed PNG encoded into memory, for a writer of its own (our helpers write through DOS).
 std::vector<uint8_t> encode_png_indexed(int width, int height, const std::vector<uint8_t>& pixels,
                                         const std::vector<Rgb>& palette,
                                         std::optional<uint8_t> transparent = std::nullopt);
+// The same into a file of that name, committed when whole (support/output_file.h).
 void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent = std::nullopt);
 void write_png_rgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb);
@@ -42,7 +49,8 @@ inline constexpr uint64_t kMaxPngPixels = 16u << 20;
 
 // Throws PngError naming the file: not a PNG, damaged or cut short, or larger than kMaxPngPixels.
 PngImage read_png(const std::filesystem::path& path);
-// The same for a file's bytes, already read, named `name` in the messages.
+// A PNG already read into memory, as read_png reads one, called `name`: the PngError it throws carries
+// the name as its file() and what is wrong as its reason().
 PngImage decode_png(std::span<const uint8_t> bytes, const std::string& name);
 
 }  // namespace support

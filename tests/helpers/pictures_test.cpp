@@ -124,7 +124,7 @@ TEST_F(PicturesTest, RefusesWhatTheLoadersWouldShowWrongAndChangesNothing) {
       {"NONE.PCX", "cannot be opened: file not found"},
       {"CUT.PCX", "is cut short: it ends inside its pixels"},
       {"NOPAL.PCX", "has no 256-colour palette right after its pixels"},
-      {"SMALL.PCX", "is a PCX picture of 100 by 50 pixels, 8 bits in 1 planes"},
+      {"SMALL.PCX", "is a PCX picture of 100 by 50 pixels, 8 bits in 1 plane;"},
       {"TRUE.PCX", "is a PCX picture of 320 by 200 pixels, 8 bits in 3 planes"},
       {"SHORT.SCR", "is neither a PCX picture, nor a raw screen file (64768 bytes; it has 16768), nor a PNG"},
       {"SMALL.PNG", "is 32 by 20 pixels; a screen is 320 by 200"},

@@ -5,7 +5,8 @@
 # compiles alone, they are exactly what the public headers include, and each declares only what an
 # installed library defines), builds docs/api.md's first-hour programs and a window check on the
 # package, runs them headless and checks their pictures.
-# install_test.sh BUILD SOURCE: BUILD is the whole project's build, whose install must be the same package.
+# The whole project's install holds the same package, and the demo with its data and manual pages.
+# install_test.sh BUILD SOURCE: BUILD is the whole project's build.
 set -eu
 build=$1
 source=$2
@@ -64,12 +65,24 @@ yellow=$(count "$picture" "srgb(255,255,85)" 96x16+112+92)
 test "$yellow" -gt 100 || fail "hello: only $yellow text pixels where the text should be"
 expect "hello: text pixels outside the text's cells" "$(count "$picture" "srgb(255,255,85)")" "$yellow"
 
-# The same package from the whole project's build.
+# The same package from the whole project's build, which installs the demo, its sample data and the
+# manual pages as well: the installed demo names the data beside it, and plays on it.
 run_logged "$work/install-all.log" cmake --install "$build" --prefix "$work/all"
 listing() { (cd "$1" && find include lib -type f | sort); }
 listing "$prefix" > "$work/alone.list"
 listing "$work/all" > "$work/all.list"
 diff "$work/alone.list" "$work/all.list" || fail "the whole build installs another package than the library alone"
+mkdir "$work/empty"
+said=$(cd "$work/empty" && "$work/all/bin/korvath-demo" --headless --keys q 2>&1)
+echo "$said" | grep -qF "the sample data is in $work/all/share/korvath/data" ||
+  fail "the installed demo does not name its installed data: $said"
+test "$(ls "$work/all/share/korvath/data" | wc -l)" -eq 41 || fail "the installed data set is not whole"
+(cd "$work/empty" && "$work/all/bin/korvath-demo" --headless --dir "$work/all/share/korvath/data" --keys 6q \
+   --screenshot shot.png) > /dev/null
+test -s "$work/empty/shot.png" || fail "the installed demo drew nothing on its installed data"
+for page in korvath-demo mcstool txtpreview make-sample-data; do
+  test -s "$work/all/share/man/man1/$page.1" || fail "no installed manual page for $page"
+done
 
 # The installed headers: each compiles alone, they are what the public headers include and no more, and
 # they declare only what the installed libraries define.

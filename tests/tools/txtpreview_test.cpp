@@ -1,6 +1,5 @@
 // txtpreview run as a program: its picture, and the outputs it refuses or fails to write.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,7 +60,7 @@ TEST_F(TxtPreview, ATextTooBigToRenderIsRefusedWithTheLimit) {
 TEST_F(TxtPreview, AFailedWriteKeepsTheOldOutputAndNamesIt) {
   spill(dir_ / "out.png", old_);
   EXPECT_EQ(run("--scale 6 'The quick brown fox jumps over the lazy dog' out.png", "trap '' XFSZ; ulimit -f 1;"), 1);
-  EXPECT_NE(err().find("out.png: cannot be written"), std::string::npos) << err();
+  EXPECT_NE(err().find("cannot write out.png"), std::string::npos) << err();
   EXPECT_EQ(slurp(dir_ / "out.png"), old_);
   EXPECT_EQ(entries(), 2u) << "no temporary left";
 }

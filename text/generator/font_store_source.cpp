@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "support/output_file.h"
 #include "text/generator/font_store_source.h"
 #include "text/generator/glyph_file.h"
 
@@ -179,10 +179,8 @@ void write_font_store_source(const std::filesystem::path& dir, const std::filesy
   std::ostringstream source;
   write_source(source, latin, jamo, symbols);
   if (concatenate(jamo).size() != 12224) throw GlyphFileError("the jamo sets do not fill 12224 bytes");
-  std::ofstream out(out_path, std::ios::binary);
-  out << source.str();
-  out.close();  // the last bytes reach the disk here, and so does a full disk's error
-  if (!out) throw GlyphFileError(out_path.string() + ": cannot be written");
+  const std::string text = source.str();
+  support::write_output(out_path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace fontgen

@@ -8,7 +8,7 @@
 #include "tools/mcstool/commands.h"
 #include "video/spr.h"
 #include "tools/mcstool/files.h"
-#include "tools/mcstool/output_file.h"
+#include "video/frame_header.h"
 
 namespace tools {
 namespace {
@@ -64,8 +64,8 @@ void command_to_png(const path& frame_file, const std::optional<path>& palette_f
     throw ToolError("frame " + std::to_string(frame) + " of " + frame_file.string() + " is empty (" +
                     std::to_string(f.width) + " by " + std::to_string(f.height) + "); there is no picture to write");
   }
-  replace_file_with(png, [&](const path& temporary) {
-    support::write_png_indexed(temporary, f.width, f.height, f.pixels, palette_to_rgb(palette), lib::kTransparentColour);
+  support::write_output_with(png, kOutputDash, [&](support::OutputFile& out) {
+    support::write_png_indexed(out, f.width, f.height, f.pixels, palette_to_rgb(palette), lib::kTransparentColour);
   });
 }
 
@@ -74,11 +74,13 @@ void command_from_png(const std::vector<path>& pngs, const path& frame_file, con
   for (size_t i = 0; i < pngs.size(); ++i) {
     file.frames.push_back(lib::frame_from_png(read_indexed_png(pngs[i]), pngs[i].string(), offsets[i].x, offsets[i].y));
   }
+  std::vector<uint8_t> bytes;
   try {
-    write_file_atomically(frame_file, lib::encode_sprite_file(file));
+    bytes = lib::encode_sprite_file(file);
   } catch (const lib::FrameFileError& e) {
     throw ToolError(frame_file.string() + " cannot hold these frames: " + e.what());
   }
+  support::write_output(frame_file, bytes, kOutputDash);
 }
 
 }  // namespace tools
