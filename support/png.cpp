@@ -4,8 +4,11 @@
 #include <png.h>
 
 #include <cerrno>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -23,18 +26,19 @@ bool has_png_signature(std::span<const uint8_t> bytes) {
   return bytes.size() >= kSignatureBytes && png_sig_cmp(bytes.data(), 0, kSignatureBytes) == 0;
 }
 
+bool is_png_file(const std::filesystem::path& path) {
+  const InputFile file(path, {std::numeric_limits<uint64_t>::max(), "a file"});
+  uint8_t signature[kSignatureBytes] = {};
+  const ssize_t got = ::pread(file.fd(), signature, sizeof signature, 0);
+  return got == static_cast<ssize_t>(sizeof signature) && has_png_signature(signature);
+}
+
 namespace {
 
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
-
-File open_for_reading(const std::filesystem::path& path) {
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) throw PngError("cannot read " + path.string() + ": " + missing_reason(path, errno));
-  return f;
-}
 
 // What libpng reports, before the reader adds the file's name.
 class LibpngError : public std::runtime_error {
@@ -194,6 +198,10 @@ PngImage decode_png(const std::filesystem::path& path, FILE* file) {
   } guard{png, info};
   png_init_io(png, file);
   png_set_sig_bytes(png, 8);
+  // libpng holds a text, a colour profile and most other extra chunks whole while it reads them, at
+  // whatever size their header claims; the reader uses none of them, so all are skipped unread, but the
+  // transparency that indexed pictures keep.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   check_size(path, png_get_image_width(png, info), png_get_image_height(png, info));
   PngImage image;
@@ -201,7 +209,7 @@ PngImage decode_png(const std::filesystem::path& path, FILE* file) {
   image.height = static_cast<int>(png_get_image_height(png, info));
   const int colour_type = png_get_color_type(png, info);
   image.indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
-  if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
+  if (png_get_bit_depth(png, info) == 16) png_set_scale_16(png);
   if (image.indexed) {
     png_set_packing(png);  // 1, 2 and 4-bit indices become one byte each
     png_colorp colours = nullptr;
@@ -220,12 +228,32 @@ PngImage decode_png(const std::filesystem::path& path, FILE* file) {
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   }
+  // An interlaced picture comes in seven passes over the same rows, each filling in more of their pixels.
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const size_t stride = png_get_rowbytes(png, info);
   image.pixels.resize(stride * static_cast<size_t>(image.height));
-  for (int y = 0; y < image.height; ++y) png_read_row(png, image.pixels.data() + y * stride, nullptr);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < image.height; ++y) png_read_row(png, image.pixels.data() + y * stride, nullptr);
+  }
   png_read_end(png, nullptr);
   return image;
+}
+
+// The file once it is known to be a regular one of a size a PNG may have.
+File open_png_input(const std::filesystem::path& path) {
+  try {
+    InputFile input(path, {kMaxPngFileBytes, "a PNG picture"});
+    const int fd = input.release();
+    File file(::fdopen(fd, "rb"));
+    if (!file) {
+      ::close(fd);
+      throw PngError("cannot open " + path.string());
+    }
+    return file;
+  } catch (const InputError& e) {
+    throw PngError(e.what());
+  }
 }
 
 }  // namespace
@@ -248,9 +276,10 @@ PngImage decode_png(std::span<const uint8_t> bytes, const std::string& name) {
 }
 
 PngImage read_png(const std::filesystem::path& path) {
-  File file = open_for_reading(path);
-  uint8_t signature[8] = {};
-  if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+  File file = open_png_input(path);
+  uint8_t signature[kSignatureBytes] = {};
+  if (std::fread(signature, 1, kSignatureBytes, file.get()) != kSignatureBytes ||
+      png_sig_cmp(signature, 0, kSignatureBytes) != 0) {
     throw PngError(path.string() + " is not a PNG file");
   }
   try {

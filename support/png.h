@@ -30,6 +30,9 @@ struct PngImage {
 
 // Whether the bytes begin with the PNG signature.
 bool has_png_signature(std::span<const uint8_t> bytes);
+// Whether a file begins with it: only its first bytes are read, once it is known to be a regular file.
+// Throws InputError (support/input_file.h) for a name that is no file.
+bool is_png_file(const std::filesystem::path& path);
 
 // Into an output opened under the output rule, which the caller commits; throws PngError for a picture
 // libpng refuses, OutputError for a write that fails.
@@ -46,8 +49,12 @@ void write_png_indexed(const std::filesystem::path& path, int width, int height,
 void write_png_rgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb);
 // The most pixels read_png takes: a larger picture is refused from its header, before any row is read.
 inline constexpr uint64_t kMaxPngPixels = 16u << 20;
+// The largest file read_png opens: four times the bytes of the largest picture's RGBA pixels, room
+// enough for any compression of them and their chunks.
+inline constexpr uint64_t kMaxPngFileBytes = 4 * 4 * kMaxPngPixels;
 
-// Throws PngError naming the file: not a PNG, damaged or cut short, or larger than kMaxPngPixels.
+// Throws PngError naming the file: no regular file, larger than kMaxPngFileBytes, not a PNG, damaged
+// or cut short, or larger than kMaxPngPixels.
 PngImage read_png(const std::filesystem::path& path);
 // A PNG already read into memory, as read_png reads one, called `name`: the PngError it throws carries
 // the name as its file() and what is wrong as its reason().

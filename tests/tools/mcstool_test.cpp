@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <csignal>
@@ -231,7 +232,39 @@ std::vector<Refusal> refusals() {
     }
     support::write_png_rgb(p, w, h, rgb);
   };
+  // A file of 3 GiB that takes no disk, beginning with `start`.
+  auto sparse = [](const fs::path& p, const std::vector<uint8_t>& start) {
+    spill(p, start);
+    fs::resize_file(p, uint64_t{3} << 30);
+    return p.string();
+  };
+  auto fifo = [](const fs::path& p) {
+    if (::mkfifo(p.c_str(), 0600) != 0) throw std::runtime_error("no pipe made at " + p.string());
+    return p.string();
+  };
+  const std::vector<uint8_t> png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   return {
+      {"a device as a frame file", [](McsTool&, const fs::path&) {
+         return std::vector<std::string>{"info", "/dev/zero"};
+       }, "cannot read /dev/zero: it is a device"},
+      {"a pipe as a palette file", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"palette", fifo(t.dir_ / "pipe.mcc"), out.string()};
+       }, "pipe.mcc: it is a pipe"},
+      {"a pipe as a picture", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"from-png", fifo(t.dir_ / "pipe.png"), out.string()};
+       }, "pipe.png: it is a pipe"},
+      {"a frame file of 3 GiB", [=](McsTool& t, const fs::path&) {
+         return std::vector<std::string>{"info", sparse(t.dir_ / "BIG.MCS", {})};
+       }, "BIG.MCS is 3221225472 bytes; a frame file has at most 65540"},
+      {"a palette file of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"palette", sparse(t.dir_ / "BIG.MCC", {}), out.string()};
+       }, "BIG.MCC is 3221225472 bytes; a palette file has at most 768"},
+      {"a screen file of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"screen", sparse(t.dir_ / "BIG.SCR", {}), out.string()};
+       }, "BIG.SCR is 3221225472 bytes; a raw screen file or PCX picture has at most 128897"},
+      {"a PNG of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"from-png", sparse(t.dir_ / "big.png", png_signature), out.string()};
+       }, "big.png is 3221225472 bytes; a PNG picture has at most 268435456"},
       {"missing input", [](McsTool& t, const fs::path& out) {
          return std::vector<std::string>{"from-png", (t.dir_ / "nowhere.png").string(), out.string()};
        }, "nowhere.png: there is no such file"},

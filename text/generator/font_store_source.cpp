@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "support/input_file.h"
 #include "support/output_file.h"
 #include "text/generator/font_store_source.h"
 #include "text/generator/glyph_file.h"
@@ -63,12 +63,12 @@ const std::array<const char*, 27> kFinalNames = {"ㄱ", "ㄲ", "ㄳ", "ㄴ", "�
                                                  "ㄻ", "ㄼ", "ㄽ", "ㄾ", "ㄿ", "ㅀ", "ㅁ", "ㅂ", "ㅄ",
                                                  "ㅅ", "ㅆ", "ㅇ", "ㅈ", "ㅊ", "ㅋ", "ㅌ", "ㅍ", "ㅎ"};
 
+// A glyph file holds at most a few hundred glyphs of 16 rows; anything larger is not one.
+constexpr support::InputLimit kGlyphFileLimit{1u << 20, "a glyph file"};
+
 std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw GlyphFileError(path.string() + ": cannot be read");
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
+  const std::vector<uint8_t> bytes = support::read_input_file(path, kGlyphFileLimit);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::vector<Glyph> read_glyphs(const std::filesystem::path& path, const GlyphFileFormat& format) {

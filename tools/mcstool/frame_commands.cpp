@@ -35,8 +35,8 @@ path palette_for(const path& frame_file, const std::optional<path>& palette_file
 }  // namespace
 
 void command_info(const path& frame_file, std::ostream& out) {
-  const lib::SpriteSetFile file = read_frame_file(frame_file);
-  const std::vector<uint8_t> bytes = read_file(frame_file);
+  const std::vector<uint8_t> bytes = read_input(frame_file, kFrameFileLimit);
+  const lib::SpriteSetFile file = decode_frame_file(frame_file, bytes);
   const uint32_t body = word_at(bytes, 2) | (uint32_t{word_at(bytes, 4)} << 16);
   out << frame_file.filename().string() << ": prefix word " << hex16(file.tag) << ", body " << body << " bytes, "
       << support::counted(file.frames.size(), "frame") << "\n";

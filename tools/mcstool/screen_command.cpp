@@ -23,6 +23,11 @@ namespace tools {
 namespace {
 
 constexpr size_t kRawScreenBytes = kPaletteBytes + 4 * lib::kPageBytes;
+constexpr size_t kPcxHeaderBytes = 128;
+// A PCX picture as the loader reads it: the header, at most two bytes for each of its 64,000 pixels
+// (a value of 0xC0 or more is written as a run of one), the marker and the palette.
+constexpr size_t kLargestPcxBytes = kPcxHeaderBytes + 2 * pc::kScreenPixels + 1 + kPaletteBytes;
+constexpr support::InputLimit kScreenFileLimit{kLargestPcxBytes, "a raw screen file or PCX picture"};
 constexpr const char* kDosName = "SCREEN.DAT";
 
 class ScratchDrive {
@@ -129,7 +134,7 @@ void png_to_screen(const path& png, const path& output) {
     program.set_palette(palette_from_rgb(image.palette));
     lib::ScrSaveFile(program.name());
   }
-  const std::vector<uint8_t> saved = read_file(drive.dir() / kDosName);
+  const std::vector<uint8_t> saved = read_input(drive.dir() / kDosName, kScreenFileLimit);
   if (saved.size() != kRawScreenBytes) {
     throw ToolError("the library saved " + std::to_string(saved.size()) + " bytes instead of " +
                     std::to_string(kRawScreenBytes));
@@ -140,11 +145,10 @@ void png_to_screen(const path& png, const path& output) {
 }  // namespace
 
 void command_screen(const path& input, const path& output) {
-  const std::vector<uint8_t> bytes = read_file(input);
-  if (support::has_png_signature(bytes)) {
+  if (is_png_input(input)) {
     png_to_screen(input, output);
   } else {
-    screen_to_png(input, bytes, output);
+    screen_to_png(input, read_input(input, kScreenFileLimit), output);
   }
 }
 
