@@ -63,9 +63,14 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   support::CommandLine line("korvath-demo", kSummary);
   CLI::App& app = line.app();
   app.add_flag("--headless", o.headless, "run without a window, even when a display is there");
-  app.add_option("--dir", dir, "mount DIR as the program's current directory (drive C:); default: the current one")
-      ->type_name("DIR")
-      ->check(support::existing_directory());
+  CLI::Option* dir_option =
+      app.add_option("--dir", dir, "mount DIR as the program's current directory (drive C:); default: the current one")
+          ->type_name("DIR")
+          ->check(support::existing_directory());
+  app.add_flag("--sample-data", o.sample_data,
+               "mount the sample data set that came with the program (PREFIX/share/korvath/data beside an "
+               "installed korvath-demo, else the build's) in place of --dir")
+      ->excludes(dir_option);
   app.add_option("--keys", o.run.keys, "type these keys, headless or in the window (see below)")
       ->type_name("KEYS")
       ->check(key_script());
