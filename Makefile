@@ -2,11 +2,12 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libsdl2-dev \
-            libpng-dev libgif-dev libcli11-dev help2man xvfb xdotool x11-apps x11-utils openbox imagemagick python3 emscripten chromium \
-            clang libfuzzer-14-dev libclang-rt-14-dev
+            libpng-dev libgif-dev libcli11-dev help2man man-db xvfb xdotool x11-apps x11-utils openbox imagemagick python3 emscripten chromium \
+            clang libfuzzer-14-dev libclang-rt-14-dev \
+            dpkg-dev desktop-file-utils appstream
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test demo bench clean web web-serve sanitize-build fuzz
+.PHONY: all setup configure build test demo bench clean web web-serve sanitize-build fuzz package
 
 all: build
 
@@ -41,6 +42,10 @@ sanitize-build: setup $(SANITIZE_BUILD)/build.ninja
 fuzz: sanitize-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_PARALLEL=$(FUZZ_PARALLEL) ./scripts/fuzz.sh $(SANITIZE_BUILD)
 
+# Debian packages of the demo and of the library's development files, in $(BUILD)/packages/.
+package: build
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/packages
+
 demo: build
 	@./scripts/demo.sh $(BUILD)
 
@@ -57,8 +62,15 @@ WEB_PORT ?= 8320
 web: build
 	@test -f $(WEB_BUILD)/korvath.wasm || { echo "No web page in $(WEB_BUILD)/: emscripten is missing (make setup installs it)"; exit 1; }
 
+# A port that cannot be served (not a number, or taken) is said in one line, before anything is built.
+ifneq ($(filter web-serve,$(MAKECMDGOALS)),)
+  web_port_problem := $(shell node web/serve.mjs --check-port '$(WEB_PORT)' 2>&1)
+  ifneq ($(web_port_problem),)
+    $(error $(web_port_problem))
+  endif
+endif
+
 web-serve: web
-	@echo "Serving the demo on http://localhost:$(WEB_PORT)/ (Ctrl+C ends)"
 	@node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
 
 clean:

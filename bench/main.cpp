@@ -21,8 +21,10 @@ int main(int argc, char** argv) {
       paths.data = argv[++i];
     } else if (a == "--demo" && i + 1 < argc) {
       paths.demo = argv[++i];
+    } else if (a == "--smoke") {
+      bench::set_smoke_run(true);
     } else {
-      std::cerr << "usage: korvath-bench [--json FILE] [--data DIR] [--demo PROGRAM] [--window-only]\n";
+      std::cerr << "usage: korvath-bench [--json FILE] [--data DIR] [--demo PROGRAM] [--window-only] [--smoke]\n";
       return 2;
     }
   }
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     if (!window_only) {
       const double show_frame_floor = bench::frame_path(report, paths);
       bench::drawing(report);
+      bench::file_search(report, paths);
       bench::window_picture(report);
       bench::tour(report, paths, show_frame_floor);
     }

@@ -4,7 +4,8 @@
 // 1333 by 1000 with the GPU's scaling against the CPU's (--no-gpu: the window as it was before it had
 // the GPU scale). Each window run types every move at once and
 // reads the recording it made back: PC time in a window is the wall clock, so a window that cannot
-// keep up shows its pages late, and the recording says so.
+// keep up shows its pages late, and the recording says so. A smoke run plays one move instead of every
+// move.
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <poll.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "bench/benchmarks.h"
+#include "tests/fixtures/fifo_reader.h"
 
 extern char** environ;
 
@@ -36,6 +38,8 @@ using Clock = std::chrono::steady_clock;
 
 // Every move once; the projectile's flight is the longest run of pages.
 constexpr const char* kEveryMove = "66973821558444";
+
+std::string moves() { return smoke_run() ? "6" : kEveryMove; }
 
 bool on_path(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
@@ -177,8 +181,13 @@ struct WindowRun {
 WindowRun run_window(const Paths& paths, const XServer& x, const std::vector<std::string>& options, bool cpu_scaling,
                      long frames, const std::string& name) {
   const fs::path gif = paths.scratch / (name + ".gif"), trace = paths.scratch / (name + ".jsonl");
+  // A trace file is there only once whole; through a FIFO its lines come as they happen, copied into
+  // `trace` to be counted while the window runs.
+  const fs::path trace_fifo = paths.scratch / (name + ".jsonl.fifo");
+  FifoReader trace_copy(trace_fifo, trace);
+  if (!trace_copy.made()) throw std::runtime_error("no FIFO for the trace of " + name);
   std::vector<std::string> args = {paths.demo.string(), "--dir", paths.data.string(), "--mute", "--fps", "50",
-                                   "--record", gif.string(), "--trace", trace.string(),
+                                   "--record", gif.string(), "--trace", trace_fifo.string(),
                                    "--settings", (paths.scratch / "settings.conf").string()};
   args.insert(args.end(), options.begin(), options.end());
   if (cpu_scaling) args.push_back("--no-gpu");
@@ -190,7 +199,7 @@ WindowRun run_window(const Paths& paths, const XServer& x, const std::vector<std
   while (frames_in_trace(trace) < 1 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // full screen settles
   const double cpu_before = cpu_seconds(demo.pid());
-  if (std::system((xdotool + "windowfocus --sync " + window_id + " type " + kEveryMove).c_str()) != 0) {
+  if (std::system((xdotool + "windowfocus --sync " + window_id + " type " + moves()).c_str()) != 0) {
     throw std::runtime_error("xdotool could not type into the window");
   }
   while (frames_in_trace(trace) < frames && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -198,6 +207,7 @@ WindowRun run_window(const Paths& paths, const XServer& x, const std::vector<std
   if (frames_in_trace(trace) < frames) throw std::runtime_error("the window did not play the tour in a minute");
   std::system((xdotool + "windowfocus --sync " + window_id + " type q").c_str());
   if (demo.wait(std::chrono::seconds(30)) != 0) throw std::runtime_error("the window's run did not end cleanly");
+  trace_copy.finish();
   WindowRun run{pace_of_recording(gif), 0};
   run.cpu_seconds_per_page = (cpu_after - cpu_before) / static_cast<double>(frames - 1);
   return run;
@@ -207,7 +217,7 @@ WindowRun run_window(const Paths& paths, const XServer& x, const std::vector<std
 Pace headless_pace(const Paths& paths, long& frames) {
   const fs::path gif = paths.scratch / "headless.gif", trace = paths.scratch / "headless.jsonl";
   Child demo({paths.demo.string(), "--headless", "--dir", paths.data.string(), "--fps", "50", "--keys",
-              std::string(kEveryMove) + "q", "--record", gif.string(), "--trace", trace.string()},
+              moves() + "q", "--record", gif.string(), "--trace", trace.string()},
              {}, paths.scratch / "headless.log");
   if (demo.wait(std::chrono::seconds(60)) != 0) throw std::runtime_error("the headless tour did not end cleanly");
   frames = frames_in_trace(trace);

@@ -1,8 +1,7 @@
 // What a front-end that people look at does for a run: show frames, sound the beep, and take the
 // user's keys (or the end of the program) whenever the PC gives it the chance.
 #pragma once
-#include "platform/host_seam.h"
-#include "platform/machine.h"
+#include "platform/host_seam.h"  // pc::Frame, and pc::Machine declared
 
 namespace host {
 

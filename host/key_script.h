@@ -1,4 +1,5 @@
-// The key script of a headless run: one character a key, braces naming the extended keys, and two
+// The key script of a run: one key for each character of the text (UTF-8; a character no key of the PC
+// keyboard types is refused), braces naming the extended keys without regard to case, and two
 // marks of time. A key is typed when the program finds its keyboard empty, so no key of the script is
 // ever lost; {wait N} lets N PC frames (70 a second) pass before the script goes on, and the keys
 // between {burst} and {/burst} are typed all at once, at the host's first turn after the script gets
@@ -7,12 +8,12 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/host_seam.h"
-#include "platform/machine.h"
+#include "platform/host_seam.h"  // pc::HostTurn, and pc::Machine declared
 
 namespace host {
 
@@ -25,9 +26,13 @@ struct KeyStep {
 
 using KeyScript = std::vector<KeyStep>;
 
-// Throws korvath::Error naming what is wrong: an unknown {Key}, an unclosed brace, a bad {wait N}, a
-// burst that is not closed or holds a wait or another burst.
+// Throws korvath::Error naming what is wrong: a character the PC keyboard cannot type (with its place),
+// text that is not UTF-8, an unknown {Key} (with the name it most likely meant), an unclosed brace, a
+// bad {wait N}, a burst that is not closed or holds a wait or another burst.
 KeyScript parse_key_script(std::string_view script);
+
+// The name of an extended key in scripts and traces ("Left", "F1"); nothing for a scan code no name has.
+std::optional<std::string_view> extended_key_name(uint8_t scan_code);
 
 // The keystrokes of a script without its marks of time, as the BIOS buffer holds them, for typing at
 // once. Throws korvath::Error for a bad script, and for one with a {wait}, which cannot be typed at once.

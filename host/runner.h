@@ -12,7 +12,10 @@
 #include "host/frontend.h"
 #include "host/gif_recorder.h"
 #include "host/session_host.h"
-#include "runtime/program.h"
+
+namespace lib {
+class Program;  // runtime/program.h: the PC and the library's state, for the program's own tools
+}  // namespace lib
 
 namespace host {
 
@@ -22,12 +25,13 @@ struct RunSettings {
   // The window from open_window() (the window library); none: a headless run on virtual time.
   std::unique_ptr<Frontend> window;
   // A key script (see host/key_script.h): a key typed each time the program finds its buffer empty,
-  // waits of PC frames and bursts typed at once.
-  // A headless run ends when it is used up and the program waits for a key.
+  // waits of PC frames and bursts typed at once, in a window as headless (the window's own keys join
+  // in). A headless run ends when it is used up and the program waits for a key.
   std::string keys;
   // At most this many page changes reach the screen a second; 0: as fast as the display allows.
   int fps = 10;
-  // An animated GIF of what the screen showed; empty: none.
+  // An animated GIF of what the screen showed; empty: none. It and the trace are outputs under the
+  // output rule (support/output_file.h), opened before the run: a bad path is refused then.
   std::filesystem::path record;
   // JSON lines of keys, frames, bells and the end; empty: none.
   std::string trace;
@@ -43,7 +47,7 @@ class Runner {
   Runner& operator=(const Runner&) = delete;
 
   lib::Program& program() { return *program_; }
-  pc::Machine& machine() { return program_->machine; }
+  pc::Machine& machine();
   // The host side of the run: its trace, its frame listeners.
   SessionHost& session() { return *session_; }
   bool windowed() const { return window_ != nullptr; }
@@ -56,8 +60,9 @@ class Runner {
   // Keys typed now into the PC's type-ahead buffer, as a key script; a full buffer drops a key with a beep.
   void type_keys(std::string_view script);
   // The last picture shown in graphics mode, as the display showed it; none before the first.
-  std::optional<pc::Frame> last_picture() const { return program_->machine.last_graphics_picture(); }
-  // The last picture as a 320 by 200 PNG. Throws korvath::Error when there is none.
+  std::optional<pc::Frame> last_picture() const;
+  // The last picture as a 320 by 200 PNG, under the output rule. Throws korvath::Error when there is
+  // none, support::OutputError when it cannot be written.
   void write_screenshot(const std::filesystem::path& png) const;
 
  private:

@@ -1,7 +1,10 @@
 // Fan-out of frames, keys and events for one run.
 #include "host/session_host.h"
 
+#include <algorithm>
 #include <iostream>
+
+#include "platform/machine.h"
 
 namespace host {
 
@@ -46,9 +49,15 @@ void SessionHost::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
   frontend_->poll(machine);
   // A recording started or ended at the window: every frame's picture from the next frame on, or no more.
   if (frontend_->recording() != frontend_records) demand_pictures(machine);
-  // An idle window need not spin: the program polls again at the next frame, so the window wakes at
-  // most once a frame (70 times a second), which is also as often as its picture can change.
-  if (turn.reason == pc::WaitReason::kKeyboard) turn.idle_wait = machine.display().next_frame_time() - turn.now;
+  // A key script types into the window's PC at the same points as headless; the player's keys join in.
+  typing_.take_turn(machine, turn);
+  if (turn.reason == pc::WaitReason::kKeyboard) {
+    // An idle window need not spin: the program polls again at the next frame, so the window wakes at
+    // most once a frame (70 times a second), which is also as often as its picture can change. A wait of
+    // the script may end sooner, but is no reason to stop watching the window for longer.
+    const pc::Nanoseconds to_next_frame = machine.display().next_frame_time() - turn.now;
+    turn.idle_wait = turn.idle_wait > 0 ? std::min(turn.idle_wait, to_next_frame) : to_next_frame;
+  }
 }
 
 // A headless run ends when the program waits for a key and the script has none left to give.

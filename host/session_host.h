@@ -15,8 +15,8 @@ namespace host {
 
 class SessionHost final : public pc::HostSeam {
  public:
-  // Without a front-end the run is headless: keys come from the script, and when it is used up and the
-  // program waits for a key, the run ends.
+  // Keys come from the script, typed at the same points with a front-end or without; without one the
+  // run is headless, and when the script is used up and the program waits for a key, the run ends.
   SessionHost(Frontend* frontend, KeyScript script, const std::string& trace_path);
 
   // Becomes the machine's host. With a frame listener (the GIF recorder), the machine renders every

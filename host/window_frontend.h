@@ -4,7 +4,6 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,10 +13,11 @@
 #include "host/frontend.h"
 #include "host/gamepad.h"
 #include "host/gif_recorder.h"
-#include "host/key_bindings.h"
 #include "host/picture_scaling.h"
 #include "host/speaker.h"
+#include "host/window.h"
 #include "host/window_picture.h"
+#include "platform/us_keyboard.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -26,15 +26,17 @@ union SDL_Event;
 
 namespace host {
 
-// PC keystrokes (scan code high, character low) for SDL events. A key that types a character is
-// reported by its text, so the keyboard layout and Shift decide the character; the scan code is the PC
-// key at the same place. Keys without text give their code through keydown_keystroke.
-std::optional<uint16_t> keydown_keystroke(int sdl_scancode, uint16_t sdl_modifiers);
+// PC keystrokes (scan code high, character low) for SDL events. A key is the US table's key at the place
+// of its SDL scancode (pc::us_key_at_usage), looked up once when it goes down; nullptr for a key the PC
+// lacks. A key that types a character is reported by its text, so the keyboard layout and Shift decide
+// the character; the scan code is the PC key at the same place. Keys without text give their code
+// through keydown_keystroke.
+std::optional<uint16_t> keydown_keystroke(const pc::UsKey* key, uint16_t sdl_modifiers);
 // Characters outside ASCII are left out: the demo's PC has no code page loaded for them.
-std::vector<uint16_t> text_keystrokes(const char* utf8, int sdl_scancode_of_key);
-// What a key bound to the PC key at `place` gives (host/key_bindings.h): a typing key its US character
-// (with Shift the shifted one), whatever the layout; any other key as keydown_keystroke has it.
-std::optional<uint16_t> bound_keystroke(int place, uint16_t sdl_modifiers);
+std::vector<uint16_t> text_keystrokes(const char* utf8, const pc::UsKey* key_pressed);
+// What a key bound to the PC key `key` gives (host/key_bindings.h): a typing key its US character (with
+// Shift the shifted one), whatever the layout; any other key as keydown_keystroke has it.
+std::optional<uint16_t> bound_keystroke(const pc::UsKey* key, uint16_t sdl_modifiers);
 
 // The pace of the speed keys: pages a second for a flip interval (0: unpaced), the next pace up or down
 // from one, and its words for the title.
@@ -45,35 +47,6 @@ std::string pace_text(int pages_a_second);
 // A free name for the screenshot and recording keys: korvath-NNNN.png (or the extension given) in the
 // directory, created empty so that no other writer can take it.
 std::filesystem::path claim_screenshot_name(const std::filesystem::path& directory, std::string_view extension = ".png");
-
-struct WindowSize {
-  int width = 0, height = 0;
-  bool operator==(const WindowSize&) const = default;
-};
-struct ScreenPoint {
-  int x = 0, y = 0;
-  bool operator==(const ScreenPoint&) const = default;
-};
-
-// How a program's window opens and behaves.
-struct WindowSettings {
-  std::optional<int> scale;            // start size: each PC pixel row N screen rows; wins over `size`
-  std::optional<WindowSize> size;      // start size in screen pixels; neither: the largest scale that fits
-  std::optional<ScreenPoint> position; // where the window's top left corner starts; none: centred
-  Scaling scaling = Scaling::kSharp;
-  bool gpu = true;                     // scale on the GPU where SDL's renderer is accelerated
-  bool fullscreen = false;             // start in full screen
-  bool mute = false;                   // no sound
-  int volume = 100;                    // the beep's loudness, per cent
-  KeyBindings keys;                    // keys that stand for other keys of the PC's
-  std::vector<std::string> program_keys;  // the program's own keys for the help, a line each
-  std::filesystem::path shot_dir;      // where the screenshot and recording keys write; empty: the current directory
-  std::string title;                   // the title, before what the window has to say; empty: the program's name
-  // Called whenever the player has changed something in the window: its size or place, the scaling,
-  // full screen, the pace or the sound. The settings as they are then (size and position: the
-  // window's outside full screen; no scale), and the pace in pages a second (0: as fast as can be).
-  std::function<void(const WindowSettings&, int pace)> changed;
-};
 
 class WindowFrontend final : public Frontend {
  public:
@@ -142,7 +115,7 @@ class WindowFrontend final : public Frontend {
   bool stale_ = true;                 // the window needs drawing again (resized, exposed, new picture)
   bool closed_ = false;
   bool termination_requested_ = false;
-  int last_scancode_ = 0;             // the key whose text comes next
+  const pc::UsKey* last_key_ = nullptr;  // the key whose text comes next
   bool swallow_text_ = false;         // the key that ended a pause, or a bound key, is not typed as text
   bool paused_ = false;
   enum class FullScreen { kOff, kByWindowManager, kCovering } fullscreen_ = FullScreen::kOff;
@@ -164,12 +137,5 @@ class WindowFrontend final : public Frontend {
 
 // What F1 shows over the picture: the program's keys, the window's, and the keys bound to others.
 std::vector<std::string> help_lines(const WindowSettings& settings);
-
-// The window for a run, or nullptr when no display can be opened (the reason goes to standard error).
-std::unique_ptr<Frontend> open_window(const WindowSettings& settings = {});
-
-// Why no window could open here (no display answers, or SDL found only a driver that shows nothing to
-// anyone), or nothing when one can. Opens no window.
-std::optional<std::string> window_unavailable();
 
 }  // namespace host

@@ -8,11 +8,13 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/vga_mode.h"
+
 namespace host {
 
 namespace {
 
-constexpr int kColumns = pc::Frame::kWidth, kRows = pc::Frame::kHeight;
+constexpr int kColumns = pc::kScreenWidth, kRows = pc::kScreenHeight;
 
 bool renders_on_gpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};

@@ -3,7 +3,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "demo/demo.h"
 #include "korvath-demo/data_check.h"
@@ -12,6 +11,8 @@
 #include "host/runner.h"
 #include "host/window_frontend.h"
 #include "support/command_line.h"
+#include "support/error.h"
+#include "support/output_file.h"
 
 namespace {
 
@@ -25,10 +26,22 @@ int check_window() {
   return 0;
 }
 
+// The sample data set that came with the program, mounted in place of --dir.
+std::filesystem::path installed_sample_data() {
+  if (const std::optional<std::filesystem::path> data = demo::sample_data_location(KORVATH_SAMPLE_DATA)) return *data;
+  throw korvath::Error("no sample data set came with this korvath-demo; make-sample-data DIR writes one into DIR");
+}
+
 int run(demo::Options options) {
   if (options.check_window) return check_window();
-  if (const auto warning = demo::missing_data_warning(options.run.drive_c, KORVATH_SAMPLE_DATA)) {
-    std::cerr << "korvath-demo: " << *warning << "\n";
+  if (options.sample_data) options.run.drive_c = installed_sample_data();
+  // Every output is checked before anything starts (the screenshot is written only at the end).
+  for (const std::string& output : {options.screenshot, options.run.record.string(), options.run.trace}) {
+    if (!output.empty()) support::check_output(output);
+  }
+  for (const std::string& warning :
+       demo::data_warnings(options.run.drive_c, demo::sample_data_location(KORVATH_SAMPLE_DATA))) {
+    std::cerr << "korvath-demo: " << warning << "\n";
   }
   const bool keys_given = !options.run.keys.empty();
   const std::filesystem::path record = options.run.record;

@@ -30,10 +30,11 @@ constexpr const char* kSummary =
     "either trigger throws (5); Start ends (Q).";
 
 constexpr const char* kKeyScriptHelp =
-    "Key scripts (--keys): one character a key; {Left} {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn}\n"
-    "{Ins} {Del} {F1}..{F10} name the extended keys and {{ types a brace. The script starts when the\n"
-    "program first reads its keyboard; each key is typed when the program finds its keyboard empty, and\n"
-    "the run ends when they are used up and the program waits for more.\n"
+    "Key scripts (--keys): one key for each character (a character no key of the PC keyboard types is\n"
+    "refused); {Left} {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F10} name the\n"
+    "extended keys, in any case, and {{ types a brace. The script starts when the program first reads its\n"
+    "keyboard; each key is typed when the program finds its keyboard empty, in the window as headless.\n"
+    "A headless run ends when the keys are used up and the program waits for more.\n"
     "  {wait N}             let N PC frames (70 a second) pass before going on: {wait 140}6 holds the\n"
     "                       title two seconds, then walks\n"
     "  {burst}KEYS{/burst}  type KEYS all at once, as a player hammering keys while a move plays: the\n"
@@ -126,11 +127,20 @@ std::optional<Options> parse_arguments(const std::vector<std::string>& args, std
   support::CommandLine line("korvath-demo", kSummary);
   CLI::App& app = line.app();
   app.add_flag("--headless", o.headless, "run without a window, even when a display is there");
-  app.add_option("--dir", dir, "mount DIR as the program's current directory (drive C:); default: the current one")
-      ->type_name("DIR")
-      ->check(support::existing_directory());
-  app.add_option("--keys", o.run.keys, "headless: type these keys (see below)")->type_name("KEYS")->check(key_script());
-  app.add_option("--trace", o.run.trace, "write one JSON object a line for each key, frame and bell, and the end")
+  CLI::Option* dir_option =
+      app.add_option("--dir", dir, "mount DIR as the program's current directory (drive C:); default: the current one")
+          ->type_name("DIR")
+          ->check(support::existing_directory());
+  app.add_flag("--sample-data", o.sample_data,
+               "mount the sample data set that came with the program (PREFIX/share/korvath/data beside an "
+               "installed korvath-demo, else the build's) in place of --dir")
+      ->excludes(dir_option);
+  app.add_option("--keys", o.run.keys, "type these keys, headless or in the window (see below)")
+      ->type_name("KEYS")
+      ->check(key_script());
+  app.add_option("--trace", o.run.trace,
+                 "write one JSON object a line for each key, frame and bell, and the end (a file only when the "
+                 "run ends; a FIFO line by line)")
       ->type_name("FILE");
   app.add_option("--screenshot", o.screenshot, "write the last picture shown as a PNG when the run ends")
       ->type_name("FILE.png");

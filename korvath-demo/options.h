@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "host/runner.h"
-#include "host/window_frontend.h"
+#include "host/window.h"
 
 namespace demo {
 
 struct Options {
   bool headless = false;        // never open a window, even with a display
+  bool sample_data = false;     // mount the sample data set that came with the program as drive C:
   host::RunSettings run;        // drive C:, key script, pace, trace and recording (never a window here)
   host::WindowSettings window;  // the window, when there is one
   std::string screenshot;       // PNG of the frame on screen when the run ends

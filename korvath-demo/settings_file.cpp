@@ -1,12 +1,8 @@
 // Reading and writing the settings file line by line, so that a write keeps what it does not own.
 #include "korvath-demo/settings_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -54,23 +50,6 @@ std::vector<std::string> lines_of(const fs::path& path) {
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-// The file a write goes into: the one a link names, and never anything but a file the user may write.
-fs::path writable_target(const fs::path& path) {
-  std::error_code error;
-  fs::path target = path;
-  if (fs::is_symlink(fs::symlink_status(path, error))) {
-    target = fs::weakly_canonical(path, error);
-    if (error) throw korvath::Error("cannot follow the link " + path.string() + ": " + error.message());
-  }
-  const fs::file_status status = fs::status(target, error);
-  if (!fs::exists(status)) return target;
-  if (!fs::is_regular_file(status)) throw korvath::Error(target.string() + " is not a file");
-  if (::access(target.c_str(), W_OK) != 0) {
-    throw korvath::Error("cannot write " + target.string() + ": " + std::strerror(errno));
-  }
-  return target;
 }
 
 std::string flag(bool value) { return value ? "true" : "false"; }
@@ -128,8 +107,7 @@ SettingsValues window_entries(const host::WindowSettings& settings, int pace) {
 
 void write_settings(const fs::path& path, const SettingsValues& values) {
   if (path.empty()) throw korvath::Error("there is no configuration folder (neither XDG_CONFIG_HOME nor HOME is set)");
-  const fs::path target = writable_target(path);
-  std::vector<std::string> lines = lines_of(target);
+  std::vector<std::string> lines = lines_of(path);
   if (lines.empty()) lines.assign(std::begin(kHeading), std::end(kHeading));
   std::vector<bool> written(values.size(), false);
   std::vector<std::string> kept;
@@ -150,13 +128,11 @@ void write_settings(const fs::path& path, const SettingsValues& values) {
     if (!written[i]) kept.push_back(values[i].first + " = " + values[i].second);
   }
   std::error_code error;
-  fs::create_directories(target.parent_path(), error);
-  if (error) throw korvath::Error("cannot make the folder " + target.parent_path().string() + ": " + error.message());
-  support::replace_file_with(target, [&](const fs::path& temporary) {
-    std::ofstream out(temporary);
-    for (const std::string& line : kept) out << line << "\n";
-    out.close();
-    if (!out) throw korvath::Error("cannot write " + temporary.string());
+  fs::create_directories(path.parent_path(), error);
+  if (error) throw korvath::Error("cannot make the folder " + path.parent_path().string() + ": " + error.message());
+  // Under the outputs' rule: through a link to its file, and never over what is not a file the user may write.
+  support::write_output_with(path, support::Dash::kRefused, [&](support::OutputFile& out) {
+    for (const std::string& line : kept) out.write(line + "\n");
   });
 }
 

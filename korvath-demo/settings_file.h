@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/window_frontend.h"
+#include "host/window.h"
 
 namespace demo {
 

@@ -8,12 +8,6 @@
 
 namespace pc {
 
-namespace scan {
-constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kCentre = 0x4C, kRight = 0x4D,
-                  kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
-constexpr uint8_t kF1 = 0x3B;  // F1 to F10 are 0x3B to 0x44
-}  // namespace scan
-
 constexpr uint16_t keystroke(uint8_t scan_code, uint8_t character) {
   return static_cast<uint16_t>((scan_code << 8) | character);
 }

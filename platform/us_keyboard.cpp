@@ -1,6 +1,8 @@
 // The US key table and its look-ups.
 #include "platform/us_keyboard.h"
 
+#include "platform/keyboard.h"
+
 namespace pc {
 
 namespace {
@@ -122,6 +124,30 @@ const UsKey* us_key_typing(char character) {
     if (key.plain == character || key.shifted == character) return &key;
   }
   return nullptr;
+}
+
+std::optional<uint16_t> place_keystroke(const UsKey& key, bool shift, bool ctrl, bool keypad_moves) {
+  switch (key.kind) {
+    case K::kControl:
+      if (key.plain == '\t' && shift) return extended_keystroke(key.scan);
+      return keystroke(key.scan, static_cast<uint8_t>(key.plain));
+    case K::kGrey:
+    case K::kFunction:
+      return extended_keystroke(key.scan);
+    case K::kKeypadMove:
+      if (keypad_moves) return extended_keystroke(key.scan);
+      return std::nullopt;
+    case K::kTyping:
+      if (!ctrl || key.plain < 'a' || key.plain > 'z') return std::nullopt;
+      return keystroke(key.scan, static_cast<uint8_t>(1 + key.plain - 'a'));
+    default:
+      return std::nullopt;
+  }
+}
+
+uint16_t typed_keystroke(const UsKey* key, char character) {
+  if (!key || key->kind == K::kGrey || key->kind == K::kFunction) return character_keystroke(character);
+  return keystroke(key->scan, static_cast<uint8_t>(character));
 }
 
 }  // namespace pc

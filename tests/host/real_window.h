@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "host/window_frontend.h"
 #include "host/window_messages.h"
 #include "support/png.h"
+#include "tests/fixtures/fifo_reader.h"
 #include "tests/host/gif_reader.h"
 #include "tests/host/tone.h"
 
@@ -214,6 +216,7 @@ class RealWindow : public ::testing::Test {
 
   void TearDown() override {
     stop(demo_);
+    finish_trace_copy();
     stop(window_manager_);
     stop(x_server_);
     if (!HasFailure()) fs::remove_all(dir_);
@@ -320,11 +323,28 @@ class RealWindow : public ::testing::Test {
     ADD_FAILURE() << "the window " << when << " does not show the headless picture: " << failure;
   }
 
+  // A trace written to a file is there only once whole; through a FIFO each line comes as it happens,
+  // and is copied into window.trace for the test to count while the window runs.
+  fs::path start_trace_copy() {
+    trace_.emplace(dir_ / "window.trace.fifo", dir_ / "window.trace");
+    if (!trace_->made()) ADD_FAILURE() << "no FIFO for the trace";
+    return dir_ / "window.trace.fifo";
+  }
+  void finish_trace_copy() {
+    if (trace_) trace_->finish();
+  }
+  // The demo's end, and every line of its trace copied.
+  std::optional<int> wait_for_demo_exit() {
+    const std::optional<int> status = wait_for_exit(demo_, kPatience);
+    finish_trace_copy();
+    return status;
+  }
+
   // Starts the demo in a window with a trace; returns once the window is there.
   void start_window(const std::vector<std::string>& options) {
-    std::vector<std::string> args{KORVATH_DEMO, "--dir", KORVATH_DATA, "--trace", (dir_ / "window.trace").string()};
+    finish_trace_copy();
+    std::vector<std::string> args{KORVATH_DEMO, "--dir", KORVATH_DATA, "--trace", start_trace_copy().string()};
     args.insert(args.end(), options.begin(), options.end());
-    fs::remove(dir_ / "window.trace");
     // The settings the window keeps go into the test's folder, never the user's.
     Environment environment{{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"},
                             {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()},
@@ -348,7 +368,7 @@ class RealWindow : public ::testing::Test {
   // Closing the window ends the program as Q does.
   void close_window() {
     ::kill(demo_, SIGTERM);  // what SDL reports as the window's close
-    EXPECT_EQ(wait_for_exit(demo_, kPatience), 0) << "status after the window closed";
+    EXPECT_EQ(wait_for_demo_exit(), 0) << "status after the window closed";
     demo_ = -1;
   }
 
@@ -448,6 +468,7 @@ class RealWindow : public ::testing::Test {
   fs::path dir_;
   bool cpu_scaling_ = false;  // the windows started from now on scale on the CPU
   pid_t x_server_ = -1, demo_ = -1, window_manager_ = -1;
+  std::optional<FifoReader> trace_;  // the window's trace, as it comes
   std::string display_, window_;
 };
 

@@ -160,7 +160,8 @@ TEST_F(Settings, AWriteFollowsALinkAndReplacesNothingButAFile) {
   keep(host::WindowSettings{}, 7);
   keep(host::WindowSettings{}, 14);
   EXPECT_TRUE(fs::is_directory(file() / "inside"));
-  EXPECT_EQ(errors.str(), "korvath-demo: the window's settings are not kept: " + file().string() + " is not a file\n")
+  EXPECT_EQ(errors.str(), "korvath-demo: the window's settings are not kept: cannot write " + file().string() +
+                              ": it is a directory\n")
       << "said once";
 }
 
@@ -174,7 +175,7 @@ TEST_F(Settings, AFileTheUserMayNotWriteIsNotReplaced) {
   keep(host::WindowSettings{}, 14);
   EXPECT_EQ(file_text(), "fps = 1\n");
   EXPECT_EQ(errors.str(), "korvath-demo: the window's settings are not kept: cannot write " + file().string() +
-                              ": Permission denied\n")
+                              ": permission denied\n")
       << "said once";
 }
 

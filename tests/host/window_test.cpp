@@ -56,9 +56,9 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   EXPECT_TRUE(wait_for_title("Korvath 2 - screenshot " + (shots / "korvath-0002.png").string()));
   fs::remove_all(shots);
   type("key F12");
-  EXPECT_TRUE(wait_for_title("Korvath 2 - no screenshot: cannot create " + (shots / "korvath-0001.png").string() +
-                             ": No such file or directory"));
-  EXPECT_NE(read_text(dir_ / "window.log").find("korvath-demo: no screenshot: cannot create"), std::string::npos);
+  EXPECT_TRUE(wait_for_title("Korvath 2 - no screenshot: cannot write " + (shots / "korvath-0001.png").string() +
+                             ": there is no folder " + shots.string()));
+  EXPECT_NE(read_text(dir_ / "window.log").find("korvath-demo: no screenshot: cannot write"), std::string::npos);
 
   type("type 5");
   wait_until_played(thrown, "after 5");
@@ -70,7 +70,7 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   type("key alt+Return");
   type("key Left KP_Home");  // extended keys: code 0 and the scan code (Num Lock is off)
   type("type Q");            // Shift and q: Q, which ends the program as q does
-  EXPECT_EQ(wait_for_exit(demo_, kPatience), 0) << "Q ends the program with status 0";
+  EXPECT_EQ(wait_for_demo_exit(), 0) << "Q ends the program with status 0";
   demo_ = -1;
   EXPECT_EQ(count_events(dir_ / "window.trace", "frame"), ended.frames);
   EXPECT_EQ(events(dir_ / "window.trace", "key"), events(dir_ / "ended.trace", "key"));
@@ -85,6 +85,22 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   ASSERT_TRUE(tone) << "no bell in the audio output";
   EXPECT_NEAR(tone->frequency, 900, 15);
   EXPECT_GT(tone->square_share, 0.99);
+}
+
+// A key script types into the window's PC at the same points as headless: the same keys read, the same
+// frames shown, the same picture; the window stays open for the player's keys after it.
+TEST_F(RealWindow, AKeyScriptTypesIntoTheWindowAsHeadless) {
+  const std::string script = "{wait 35}6{burst}99{/burst}";
+  const Run scripted = headless(script, "scripted");
+  ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--mute", "--keys", script}));
+  wait_until_played(scripted, "after the script");
+  expect_window_shows(scripted.picture, "after the script");
+  type("type q");
+  EXPECT_EQ(wait_for_demo_exit(), 0);
+  demo_ = -1;
+  std::vector<std::string> keys = events(dir_ / "scripted.trace", "key");
+  keys.push_back(R"({"event":"key","text":"q"})");
+  EXPECT_EQ(events(dir_ / "window.trace", "key"), keys);
 }
 
 // Each mode's picture, as its own functions lay it out and scale it, at three window sizes: a multiple
@@ -155,7 +171,7 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   type("type 4");
   wait_until_played(walked_back, "after 4");
   type("type Q");
-  EXPECT_EQ(wait_for_exit(demo_, kPatience), 0);
+  EXPECT_EQ(wait_for_demo_exit(), 0);
   demo_ = -1;
   const auto ended = Clock::now();
 

@@ -1,6 +1,5 @@
 // mcstool's commands run in-process on small files made by each test in a directory of its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <csignal>
@@ -96,6 +96,34 @@ TEST_F(McsTool, PngToFrameFileToPngIsBitForBit) {
 
   ASSERT_EQ(run({"to-png", at("F.MCS").string(), "--palette", pal.string(), at("back.png").string()}).status, 0);
   EXPECT_EQ(slurp(at("back.png")), slurp(original));
+}
+
+TEST_F(McsTool, SeveralPicturesBecomeTheFramesOfOneFile) {
+  const std::vector<support::Rgb> colours(9, support::Rgb{10, 20, 30});
+  support::write_png_indexed(at("a.png"), 2, 1, {1, 2}, colours);
+  support::write_png_indexed(at("b.png"), 1, 3, {3, 4, 5}, colours);
+  ASSERT_EQ(run({"from-png", at("a.png").string(), at("b.png").string(), "--offset", "1,2", "--offset=-3,-4",
+                 at("AB.MCS").string()}).status, 0);
+  const lib::SpriteSetFile set = lib::decode_sprite_file(slurp(at("AB.MCS")));
+  ASSERT_EQ(set.frames.size(), 2u);
+  EXPECT_EQ(set.frames[0].pixels, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(set.frames[1].pixels, (std::vector<uint8_t>{3, 4, 5}));
+  EXPECT_EQ(set.frames[1].height, 3);
+  EXPECT_EQ(set.frames[0].x_offset, 1);
+  EXPECT_EQ(set.frames[1].y_offset, -4);
+
+  // One offset serves every frame; two for three pictures is a mistake.
+  ASSERT_EQ(run({"from-png", at("a.png").string(), at("b.png").string(), at("a.png").string(), "--offset", "5,6",
+                 at("ABA.MCS").string()}).status, 0);
+  const lib::SpriteSetFile three = lib::decode_sprite_file(slurp(at("ABA.MCS")));
+  ASSERT_EQ(three.frames.size(), 3u);
+  EXPECT_EQ(three.frames[2].x_offset, 5);
+  EXPECT_EQ(three.frames[2].y_offset, 6);
+  const Outcome wrong = run({"from-png", at("a.png").string(), at("b.png").string(), at("a.png").string(), "--offset",
+                             "5,6", "--offset", "1,1", at("X.MCS").string()});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("--offset: given 2 times for 3 pictures"), std::string::npos) << wrong.err;
+  EXPECT_FALSE(fs::exists(at("X.MCS")));
 }
 
 TEST_F(McsTool, TransparentPngEntriesBecomeColour255) {
@@ -204,10 +232,42 @@ std::vector<Refusal> refusals() {
     }
     support::write_png_rgb(p, w, h, rgb);
   };
+  // A file of 3 GiB that takes no disk, beginning with `start`.
+  auto sparse = [](const fs::path& p, const std::vector<uint8_t>& start) {
+    spill(p, start);
+    fs::resize_file(p, uint64_t{3} << 30);
+    return p.string();
+  };
+  auto fifo = [](const fs::path& p) {
+    if (::mkfifo(p.c_str(), 0600) != 0) throw std::runtime_error("no pipe made at " + p.string());
+    return p.string();
+  };
+  const std::vector<uint8_t> png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   return {
+      {"a device as a frame file", [](McsTool&, const fs::path&) {
+         return std::vector<std::string>{"info", "/dev/zero"};
+       }, "cannot read /dev/zero: it is a device"},
+      {"a pipe as a palette file", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"palette", fifo(t.dir_ / "pipe.mcc"), out.string()};
+       }, "pipe.mcc: it is a pipe"},
+      {"a pipe as a picture", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"from-png", fifo(t.dir_ / "pipe.png"), out.string()};
+       }, "pipe.png: it is a pipe"},
+      {"a frame file of 3 GiB", [=](McsTool& t, const fs::path&) {
+         return std::vector<std::string>{"info", sparse(t.dir_ / "BIG.MCS", {})};
+       }, "BIG.MCS is 3221225472 bytes; a frame file has at most 65540"},
+      {"a palette file of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"palette", sparse(t.dir_ / "BIG.MCC", {}), out.string()};
+       }, "BIG.MCC is 3221225472 bytes; a palette file has at most 768"},
+      {"a screen file of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"screen", sparse(t.dir_ / "BIG.SCR", {}), out.string()};
+       }, "BIG.SCR is 3221225472 bytes; a raw screen file or PCX picture has at most 128897"},
+      {"a PNG of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"from-png", sparse(t.dir_ / "big.png", png_signature), out.string()};
+       }, "big.png is 3221225472 bytes; a PNG picture has at most 268435456"},
       {"missing input", [](McsTool& t, const fs::path& out) {
          return std::vector<std::string>{"from-png", (t.dir_ / "nowhere.png").string(), out.string()};
-       }, "nowhere.png: no such file"},
+       }, "nowhere.png: there is no such file"},
       {"not indexed", [=](McsTool& t, const fs::path& out) {
          rgb_png(t.dir_ / "rgb.png", 4, 4, 2);
          return std::vector<std::string>{"from-png", (t.dir_ / "rgb.png").string(), out.string()};
@@ -220,7 +280,7 @@ std::vector<Refusal> refusals() {
          support::write_png_indexed(t.dir_ / "big.png", 256, 256, std::vector<uint8_t>(65536, 3),
                                     std::vector<support::Rgb>(4));
          return std::vector<std::string>{"from-png", (t.dir_ / "big.png").string(), out.string()};
-       }, "big.png is 256 by 256 pixels, larger than a frame can hold"},
+       }, "big.png: is 256 by 256 pixels, larger than a frame can hold"},
       {"damaged frame file", [](McsTool& t, const fs::path& out) {
          lib::SpriteSetFile set;
          set.frames.push_back({4, 4, 0, 0, 0, 0, 0, std::vector<uint8_t>(16, 5)});
@@ -233,7 +293,7 @@ std::vector<Refusal> refusals() {
       {"short palette file", [](McsTool& t, const fs::path& out) {
          spill(t.dir_ / "SHORT.MCC", std::vector<uint8_t>(700, 1));
          return std::vector<std::string>{"palette", (t.dir_ / "SHORT.MCC").string(), out.string()};
-       }, "SHORT.MCC is not a palette file: it has 700 bytes, a palette file has 768"},
+       }, "SHORT.MCC is not a palette file: it has 700 bytes, not the 768 of a palette file"},
       {"a header claiming a huge picture", [](McsTool& t, const fs::path& out) {
          png_claiming(t.dir_ / "huge.png", 30000, 30000);
          return std::vector<std::string>{"from-png", (t.dir_ / "huge.png").string(), out.string()};
@@ -284,8 +344,7 @@ TEST_F(McsTool, OutputsThatCannotBeWrittenAreNamedInTheMessage) {
   fs::create_directories(at("isdir"));
   Outcome r = run({"palette", pal.string(), at("isdir").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(at("isdir").string() + " is a directory; the output needs a file name"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("cannot write " + at("isdir").string() + ": it is a directory"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::is_directory(at("isdir")));
 
   r = run({"palette", pal.string(), at("nowhere/out.png").string()});
@@ -295,7 +354,7 @@ TEST_F(McsTool, OutputsThatCannotBeWrittenAreNamedInTheMessage) {
   r = run({"sheet", pal.string(), at("sheet.png").string()});
   EXPECT_NE(r.err.find(pal.string() + " is a file; sheet takes a folder of frame files"), std::string::npos) << r.err;
   r = run({"sheet", at("gone").string(), at("sheet.png").string()});
-  EXPECT_NE(r.err.find(at("gone").string() + ": no such folder"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot list " + at("gone").string() + ": there is no such folder"), std::string::npos) << r.err;
 }
 
 // A disk that takes no more (here a file size limit, which fails the write the same way) is reported
@@ -317,7 +376,7 @@ TEST_F(McsTool, AWriteThatFailsNamesTheOutputAndKeepsTheOldOne) {
 
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot write " + at("swatch.png").string()), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find(".tmp-"), std::string::npos) << "the temporary name is not the user's: " << r.err;
+  EXPECT_EQ(r.err.find(".part"), std::string::npos) << "the temporary name is not the user's: " << r.err;
   EXPECT_EQ(slurp(at("swatch.png")), precious);
   EXPECT_EQ(listing(), before);
 }
@@ -326,22 +385,25 @@ TEST_F(McsTool, BadCommandLinesAreUsageErrorsNamingTheFault) {
   const struct {
     std::vector<std::string> args;
     std::string message;
+    std::string help;  // the --help the message points at
   } cases[] = {
-      {{}, "mcstool: no command given"},
-      {{"nonsense"}, "mcstool: no command 'nonsense'"},
-      {{"info"}, "mcstool: FILE.MCS is required"},
-      {{"from-png", "a.png", "--offset", "1", "B.MCS"}, "mcstool: --offset: takes X,Y, not '1'"},
-      {{"from-png", "a.png", "--offset=1,y", "B.MCS"}, "mcstool: --offset: the y offset must be a whole number"},
-      {{"to-png", "A.MCS", "--colour", "3", "b.png"}, "mcstool: unknown option --colour"},
-      {{"to-png", "A.MCS", "--frame=-1", "b.png"}, "mcstool: --frame: a whole number from 0 to 4095, not '-1'"},
-      {{"sheet", "D", "--scale"}, "mcstool: --scale needs a value"},
-      {{"help", "nonsense"}, "mcstool: help: no command 'nonsense'"},
+      {{}, "mcstool: no command given", "mcstool"},
+      {{"nonsense"}, "mcstool: no command 'nonsense'", "mcstool"},
+      {{"info"}, "mcstool: FILE.MCS is required", "mcstool info"},
+      {{"from-png", "a.png", "--offset", "1", "B.MCS"}, "mcstool: --offset: takes X,Y, not '1'", "mcstool from-png"},
+      {{"from-png", "a.png", "--offset=1,y", "B.MCS"}, "mcstool: --offset: the y offset must be a whole number",
+       "mcstool from-png"},
+      {{"to-png", "A.MCS", "--colour", "3", "b.png"}, "mcstool: unknown option --colour", "mcstool to-png"},
+      {{"to-png", "A.MCS", "--frame=-1", "b.png"}, "mcstool: --frame: a whole number from 0 to 4095, not '-1'",
+       "mcstool to-png"},
+      {{"sheet", "D", "--scale"}, "mcstool: --scale needs a value", "mcstool sheet"},
+      {{"help", "nonsense"}, "mcstool: no command 'nonsense'", "mcstool help"},
   };
   for (const auto& c : cases) {
     const Outcome r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("Try 'mcstool --help'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Try '" + c.help + " --help'"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(listing(), std::vector<std::string>{});

@@ -23,12 +23,25 @@ Offset parse_offset(const std::string& text) {
   auto coordinate = [](std::string part, const char* axis) {
     if (!support::whole_number(-32768, 32767)(part).empty()) {
       throw korvath::UsageError(std::string("--offset: the ") + axis + " offset must be a whole number from -32768 to "
-                                "32767, not '" + part + "'");
+                                "32767, not '" + part + "'", "from-png");
     }
     return static_cast<int16_t>(std::stol(part));
   };
-  if (comma == std::string::npos) throw korvath::UsageError("--offset: takes X,Y, not '" + text + "'");
+  if (comma == std::string::npos) throw korvath::UsageError("--offset: takes X,Y, not '" + text + "'", "from-png");
   return {coordinate(text.substr(0, comma), "x"), coordinate(text.substr(comma + 1), "y")};
+}
+
+// One offset for every frame, or one for each.
+std::vector<Offset> frame_offsets(const std::vector<std::string>& given, size_t frames) {
+  std::vector<Offset> offsets;
+  for (const std::string& text : given) offsets.push_back(parse_offset(text));
+  if (offsets.empty()) offsets.push_back({});
+  if (offsets.size() == 1) return std::vector<Offset>(frames, offsets.front());
+  if (offsets.size() != frames) {
+    throw korvath::UsageError("--offset: given " + std::to_string(offsets.size()) + " times for " +
+                              std::to_string(frames) + " pictures; give it once, or once for each picture");
+  }
+  return offsets;
 }
 
 // The command line's values, and for each command what it does with them once they are read.
@@ -37,7 +50,8 @@ struct Values {
   std::string palette;
   int frame = 0;
   int scale = 2;
-  std::string offset = "0,0";
+  std::vector<std::string> frames;  // from-png: the pictures, then the frame file
+  std::vector<std::string> offsets;
   std::string topic;
 };
 
@@ -54,7 +68,7 @@ CLI::App* add_drawing_command(CLI::App& app, Values& v, const char* name, const 
                               const char* input_is) {
   CLI::App* command = support::add_command(app, name, summary);
   add_file(command, input, v.input, input_is);
-  add_file(command, "OUT.png", v.output, "the picture to write");
+  add_file(command, "OUT.png", v.output, "the picture to write (- for standard output)");
   command->add_option("--palette", v.palette, "the palette file (default: ZELPAL.MCC beside the frames)")
       ->type_name("FILE.MCC");
   return command;
@@ -77,22 +91,36 @@ void add_commands(CLI::App& app, Values& v, std::ostream& out, std::vector<std::
   support::add_whole_number(*to_png, "--frame", v.frame, "the frame to write, from 0 (default 0)", 0, 4095);
   actions.emplace_back(to_png, [&] { command_to_png(v.input, optional_path(v.palette), v.frame, v.output); });
 
-  CLI::App* from_png = support::add_command(app, "from-png", "make a frame file of one frame from an indexed PNG");
-  add_file(from_png, "IN.png", v.input, "the picture; fully transparent entries become the transparent colour");
-  add_file(from_png, "OUT.MCS", v.output, "the frame file to write");
-  from_png->add_option("--offset", v.offset, "the frame's offset from the fighter's position (default 0,0)")
-      ->type_name(kOffsetSyntax);
-  actions.emplace_back(from_png, [&] { command_from_png(v.input, v.output, parse_offset(v.offset)); });
+  CLI::App* from_png =
+      support::add_command(app, "from-png", "make a frame file of one frame from each indexed PNG, in order");
+  from_png
+      ->add_option("FILES", v.frames,
+                   "the pictures IN.png, one or more (fully transparent entries become the transparent colour), "
+                   "then the frame file OUT.MCS to write (- for standard output)")
+      ->required()
+      ->expected(-2);
+  from_png
+      ->add_option("--offset", v.offsets,
+                   "the frames' offset from the fighter's position (default 0,0): once for every frame, or once "
+                   "for each, in order")
+      ->type_name(kOffsetSyntax)
+      ->allow_extra_args(false)
+      ->take_all();
+  actions.emplace_back(from_png, [&] {
+    const std::vector<path> pictures(v.frames.begin(), v.frames.end() - 1);
+    command_from_png(pictures, v.frames.back(), frame_offsets(v.offsets, pictures.size()));
+  });
 
   CLI::App* palette = support::add_command(app, "palette", "convert a palette: IN.png to OUT.MCC, or IN.MCC to OUT.png");
   add_file(palette, "IN", v.input, "an indexed PNG or a palette file");
-  add_file(palette, "OUT", v.output, "the palette file or the PNG of 16 by 16 colour squares to write");
+  add_file(palette, "OUT", v.output, "the palette file or the PNG of 16 by 16 colour squares to write (- for "
+           "standard output)");
   actions.emplace_back(palette, [&] { command_palette(v.input, v.output); });
 
   CLI::App* screen =
       support::add_command(app, "screen", "convert a screen: IN.SCR or IN.PCX to OUT.png, or IN.png to OUT.SCR");
   add_file(screen, "IN", v.input, "a raw screen file, a PCX picture or a 320 by 200 indexed PNG");
-  add_file(screen, "OUT", v.output, "the PNG or raw screen file to write");
+  add_file(screen, "OUT", v.output, "the PNG or raw screen file to write (- for standard output)");
   actions.emplace_back(screen, [&] { command_screen(v.input, v.output); });
 
   CLI::App* sheet = add_drawing_command(app, v, "sheet", "draw every frame of the frame files in DIR on one picture",
@@ -107,20 +135,21 @@ void add_commands(CLI::App& app, Values& v, std::ostream& out, std::vector<std::
       out << app.get_formatter()->make_help(&app, "mcstool", CLI::AppFormatMode::Normal);
       return;
     }
-    if (!is_command(app, v.topic) || v.topic == "help") throw korvath::UsageError("help: no command '" + v.topic + "'");
+    if (!is_command(app, v.topic)) throw korvath::UsageError("no command '" + v.topic + "'", "help");
     out << app.get_subcommand(v.topic)->help("mcstool");
   });
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out) {
+int run(std::vector<std::string> args, std::ostream& out) {
+  // Before the command only --help and --version are options; "--" ends them, and the command follows.
+  if (!args.empty() && args[0] == "--") args.erase(args.begin());
   support::CommandLine line("mcstool", kSummary);
   CLI::App& app = line.app();
   app.require_subcommand(1);
   Values values;
   std::vector<std::pair<CLI::App*, Action>> actions;
   add_commands(app, values, out, actions);
-  // CLI11 would only say that a command is required; name the word that is not one. Before the
-  // command only --help and --version are options.
+  // CLI11 would only say that a command is required; name the word that is not one.
   if (!args.empty() && args[0].rfind('-', 0) != 0 && !is_command(app, args[0])) {
     throw korvath::UsageError("no command '" + args[0] + "'");
   }

@@ -1,18 +1,12 @@
 // palette: a palette file from the palette of an indexed PNG, or a swatch picture of a palette file.
-#include <string>
 
 #include "tools/mcstool/commands.h"
 #include "tools/mcstool/files.h"
-#include "tools/mcstool/output_file.h"
 
 namespace tools {
 namespace {
 
 constexpr int kSwatchCell = 8;  // each colour a square of this many pixels, 16 colours a row
-
-bool is_png(const path& file) {
-  return support::has_png_signature(read_file(file));
-}
 
 void write_swatch(const Palette& palette, const path& png) {
   const int side = 16 * kSwatchCell;
@@ -22,21 +16,21 @@ void write_swatch(const Palette& palette, const path& png) {
       pixels[static_cast<size_t>(y) * side + x] = static_cast<uint8_t>((y / kSwatchCell) * 16 + x / kSwatchCell);
     }
   }
-  replace_file_with(png, [&](const path& temporary) {
-    support::write_png_indexed(temporary, side, side, pixels, palette_to_rgb(palette));
+  support::write_output_with(png, kOutputDash, [&](support::OutputFile& out) {
+    support::write_png_indexed(out, side, side, pixels, palette_to_rgb(palette));
   });
 }
 
 }  // namespace
 
 void command_palette(const path& input, const path& output) {
-  if (!is_png(input)) {
+  if (!is_png_input(input)) {
     write_swatch(read_palette_file(input), output);
     return;
   }
   const support::PngImage image = read_indexed_png(input);
   const Palette palette = palette_from_rgb(image.palette);
-  write_file_atomically(output, palette);
+  support::write_output(output, palette, kOutputDash);
 }
 
 }  // namespace tools

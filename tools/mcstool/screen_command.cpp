@@ -1,36 +1,45 @@
-// screen: raw screen files and PCX pictures shown through the library's own loaders, and raw
-// screen files written by its saver. The library runs on a modelled PC whose drive C: is a
-// scratch directory holding the file under a plain DOS name.
+// screen: raw screen files and PCX pictures checked and shown by our picture helper through the
+// library's own loaders, and raw screen files written by its saver. The library runs on a modelled PC
+// whose drive C: is a scratch directory holding the file under a plain DOS name.
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
+#include "helpers/pictures.h"
+#include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "services/pal.h"
 #include "services/screen_file.h"
 #include "tools/mcstool/commands.h"
 #include "tools/mcstool/files.h"
-#include "tools/mcstool/output_file.h"
+#include "support/english.h"
+#include "support/system_reason.h"
 #include "video/scr.h"
 
 namespace tools {
 namespace {
 
-constexpr int kScreenWidth = 320, kScreenHeight = 200;
 constexpr size_t kRawScreenBytes = kPaletteBytes + 4 * lib::kPageBytes;
 constexpr size_t kPcxHeaderBytes = 128;
+// A PCX picture as the loader reads it: the header, at most two bytes for each of its 64,000 pixels
+// (a value of 0xC0 or more is written as a run of one), the marker and the palette.
+constexpr size_t kLargestPcxBytes = kPcxHeaderBytes + 2 * pc::kScreenPixels + 1 + kPaletteBytes;
+constexpr support::InputLimit kScreenFileLimit{kLargestPcxBytes, "a raw screen file or PCX picture"};
 constexpr const char* kDosName = "SCREEN.DAT";
 
 class ScratchDrive {
  public:
+  // A folder of an unpredictable name that mkdtemp makes for us alone, so nobody can have put a link there.
   ScratchDrive() {
-    static std::atomic<int> serial{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("mcstool-drive-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    std::filesystem::create_directories(dir_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "mcstool-drive-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      throw ToolError("cannot make a scratch folder in " + std::filesystem::temp_directory_path().string() + ": " +
+                      support::system_reason(errno));
+    }
+    dir_ = pattern;
   }
   ~ScratchDrive() {
     std::error_code ignored;
@@ -71,18 +80,18 @@ class ScreenProgram {
 
   // Pixel (x, y) of page 0 lies in plane x mod 4.
   std::vector<uint8_t> page() {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) {
-        pixels[static_cast<size_t>(y) * kScreenWidth + x] = program_.machine.vga().plane(x % 4)[lib::pixel_address(0, static_cast<int16_t>(x), static_cast<int16_t>(y))];
+    std::vector<uint8_t> pixels(pc::kScreenPixels);
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+      for (int x = 0; x < pc::kScreenWidth; ++x) {
+        pixels[static_cast<size_t>(y) * pc::kScreenWidth + x] = program_.machine.vga().plane(x % 4)[lib::pixel_address(0, static_cast<int16_t>(x), static_cast<int16_t>(y))];
       }
     }
     return pixels;
   }
   void set_page(const std::vector<uint8_t>& pixels) {
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) {
-        lib::ScrPlot(static_cast<int16_t>(x), static_cast<int16_t>(y), pixels[static_cast<size_t>(y) * kScreenWidth + x]);
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+      for (int x = 0; x < pc::kScreenWidth; ++x) {
+        lib::ScrPlot(static_cast<int16_t>(x), static_cast<int16_t>(y), pixels[static_cast<size_t>(y) * pc::kScreenWidth + x]);
       }
     }
   }
@@ -98,58 +107,23 @@ class ScreenProgram {
   pc::FarBuffer name_;
 };
 
-// The library's PCX loader takes the picture to be 320 by 200 with one 8-bit plane and does not look;
-// anything else would load as a scrambled picture, so it is refused here.
-void check_pcx(const path& file, const std::vector<uint8_t>& bytes) {
-  const std::string name = file.string();
-  if (bytes.size() < kPcxHeaderBytes + 769) throw ToolError(name + " is too short to be a PCX picture");
-  const int width = word_at(bytes, 8) - word_at(bytes, 4) + 1;
-  const int height = word_at(bytes, 10) - word_at(bytes, 6) + 1;
-  if (bytes[0] != 0x0A || bytes[2] != 1) throw ToolError(name + " is not a run-length PCX picture");
-  if (bytes[3] != 8 || bytes[65] != 1 || width != kScreenWidth || height != kScreenHeight) {
-    throw ToolError(name + " is a PCX picture of " + std::to_string(width) + " by " + std::to_string(height) +
-                    " pixels, " + std::to_string(bytes[3]) + " bits in " + std::to_string(bytes[65]) +
-                    " planes; the library loads only 320 by 200 pictures of 8 bits in one plane");
-  }
-  if (bytes[bytes.size() - 769] != 0x0C) throw ToolError(name + " has no 256-colour palette at its end");
-}
-
-enum class ScreenKind { Raw, Pcx };
-
-ScreenKind screen_kind(const path& file, const std::vector<uint8_t>& bytes) {
-  std::string ext = file.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (ext == ".PCX" || (bytes.size() != kRawScreenBytes && !bytes.empty() && bytes[0] == 0x0A)) {
-    check_pcx(file, bytes);
-    return ScreenKind::Pcx;
-  }
-  if (bytes.size() != kRawScreenBytes) {
-    throw ToolError(file.string() + " is neither a raw screen file (" + std::to_string(kRawScreenBytes) +
-                    " bytes; it has " + std::to_string(bytes.size()) + ") nor a PCX picture");
-  }
-  return ScreenKind::Raw;
-}
-
+// The picture is checked under the user's name first, then loaded by the helper that checks it again.
 void screen_to_png(const path& input, const std::vector<uint8_t>& bytes, const path& png) {
-  const ScreenKind kind = screen_kind(input, bytes);
+  lib::check_picture(input.string(), bytes);
   ScratchDrive drive;
-  write_file_atomically(drive.dir() / kDosName, bytes);
+  support::write_output(drive.dir() / kDosName, bytes);
   ScreenProgram program(drive.dir());
-  if (kind == ScreenKind::Pcx) {
-    lib::ScrLoadPcx(program.name());
-  } else {
-    lib::ScrLoadFile(program.name());
-  }
+  lib::load_picture(kDosName);
   const std::vector<uint8_t> pixels = program.page();
   const std::vector<support::Rgb> colours = palette_to_rgb(program.palette());
-  replace_file_with(png, [&](const path& temporary) {
-    support::write_png_indexed(temporary, kScreenWidth, kScreenHeight, pixels, colours);
+  support::write_output_with(png, kOutputDash, [&](support::OutputFile& out) {
+    support::write_png_indexed(out, pc::kScreenWidth, pc::kScreenHeight, pixels, colours);
   });
 }
 
 void png_to_screen(const path& png, const path& output) {
   const support::PngImage image = read_indexed_png(png);
-  if (image.width != kScreenWidth || image.height != kScreenHeight) {
+  if (image.width != pc::kScreenWidth || image.height != pc::kScreenHeight) {
     throw ToolError(png.string() + " is " + std::to_string(image.width) + " by " + std::to_string(image.height) +
                     " pixels; a screen file holds a picture of 320 by 200");
   }
@@ -160,22 +134,21 @@ void png_to_screen(const path& png, const path& output) {
     program.set_palette(palette_from_rgb(image.palette));
     lib::ScrSaveFile(program.name());
   }
-  const std::vector<uint8_t> saved = read_file(drive.dir() / kDosName);
+  const std::vector<uint8_t> saved = read_input(drive.dir() / kDosName, kScreenFileLimit);
   if (saved.size() != kRawScreenBytes) {
     throw ToolError("the library saved " + std::to_string(saved.size()) + " bytes instead of " +
                     std::to_string(kRawScreenBytes));
   }
-  write_file_atomically(output, saved);
+  support::write_output(output, saved, kOutputDash);
 }
 
 }  // namespace
 
 void command_screen(const path& input, const path& output) {
-  const std::vector<uint8_t> bytes = read_file(input);
-  if (support::has_png_signature(bytes)) {
+  if (is_png_input(input)) {
     png_to_screen(input, output);
   } else {
-    screen_to_png(input, bytes, output);
+    screen_to_png(input, read_input(input, kScreenFileLimit), output);
   }
 }
 
