@@ -9,12 +9,7 @@ build=$1
 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "$*"; exit 1; }
-run_logged() {  # run_logged LOG COMMAND...: the command's output only when it fails
-  log=$1
-  shift
-  "$@" > "$log" 2>&1 || { cat "$log"; fail "failed: $*"; }
-}
+. "$source/tests/install/shell_helpers.sh"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 run_logged "$work/cpack.log" cpack --config "$build/CPackConfig.cmake" -B "$work/packages"
@@ -68,15 +63,7 @@ grep -qx "Version: $version" "$usr/lib/pkgconfig/korvath.pc" || fail "korvath.pc
 grep -q "PACKAGE_VERSION \"$version\"" "$usr/lib/cmake/Korvath/KorvathConfigVersion.cmake" ||
   fail "the CMake package is not version $version"
 test -s "$usr/share/doc/korvath-dev/examples/drawing.cpp" || fail "korvath-dev holds no examples"
-extract() {
-  awk -v mark="$2" '$0 == mark { on = 1; next }
-                    on && !code && /^```/ { code = 1; next }
-                    code && /^```/ { exit }
-                    code { print }' "$1"
-}
-mkdir "$work/hello"
-extract "$source/README.md" "<!-- use-the-library: hello.cpp -->" > "$work/hello/hello.cpp"
-extract "$source/README.md" "<!-- use-the-library: CMakeLists.txt -->" > "$work/hello/CMakeLists.txt"
+readme_program "$source/README.md" "$work/hello"
 run_logged "$work/hello-configure.log" cmake -S "$work/hello" -B "$work/hello-build" -DCMAKE_PREFIX_PATH="$usr"
 run_logged "$work/hello-build.log" cmake --build "$work/hello-build"
 PKG_CONFIG_PATH="$usr/lib/pkgconfig" run_logged "$work/hello-pc.log" \
