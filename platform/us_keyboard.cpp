@@ -1,6 +1,11 @@
 // The US key table and its look-ups.
 #include "platform/us_keyboard.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "platform/bios_data_area.h"
+
 namespace pc {
 
 namespace {
@@ -99,7 +104,81 @@ constexpr UsKey kKeys[] = {
     {"IntlBackslash", 100, 0x56, K::kTyping},  // the 102-key layout's extra key: no character of its own here
 };
 
+constexpr UsModifierKey kModifierKeys[] = {
+    {"ControlLeft", 224, {scan::kCtrl}},         {"ShiftLeft", 225, {scan::kLeftShift}},
+    {"AltLeft", 226, {scan::kAlt}},              {"ControlRight", 228, {scan::kCtrl, true}},
+    {"ShiftRight", 229, {scan::kRightShift}},    {"AltRight", 230, {scan::kAlt, true}},
+    {"CapsLock", 57, {scan::kCapsLock}},         {"NumLock", 83, {scan::kNumLock}},
+    {"ScrollLock", 71, {scan::kScrollLock}},
+};
+
+// The keypad's Enter and / are grey keys too, though the table types them as their main-block twins.
+bool sends_extended(const UsKey& key) {
+  return key.kind == K::kGrey || key.position == "NumpadEnter" || key.position == "NumpadDivide";
+}
+
+// The character a keypad key types with Num Lock on (its digit or point), or 0.
+char keypad_digit(const UsKey& key) {
+  if (key.kind != K::kKeypadMove) return 0;
+  const std::string_view name = key.position.substr(6);  // "Numpad" and the rest
+  return name == "Decimal" ? '.' : name[0];
+}
+
+// The operator a keypad key types, by the name of its place.
+char keypad_operator(const UsKey& key) {
+  const std::string_view name = key.position.substr(6);
+  return name == "Divide" ? '/' : name == "Multiply" ? '*' : name == "Subtract" ? '-' : '+';
+}
+
 }  // namespace
+
+MakeCode make_code(const UsKey& key) { return {key.scan, sends_extended(key)}; }
+
+std::span<const UsModifierKey> us_modifier_keys() { return kModifierKeys; }
+
+std::optional<MakeCode> us_make_code_at_usage(int usb_usage) {
+  if (const UsKey* key = us_key_at_usage(usb_usage)) return make_code(*key);
+  for (const UsModifierKey& key : kModifierKeys)
+    if (key.usb_usage == usb_usage) return key.make;
+  return std::nullopt;
+}
+
+std::optional<MakeCode> us_make_code_named(std::string_view position) {
+  if (const UsKey* key = us_key_named(position)) return make_code(*key);
+  for (const UsModifierKey& key : kModifierKeys)
+    if (key.position == position) return key.make;
+  return std::nullopt;
+}
+
+std::optional<uint16_t> bios_keystroke(MakeCode code, uint8_t shift_flags) {
+  namespace shift = bios_data::shift;
+  const auto found = std::find_if(std::begin(kKeys), std::end(kKeys), [code](const UsKey& k) { return make_code(k) == code; });
+  if (found == std::end(kKeys)) return std::nullopt;
+  const UsKey* key = found;
+  const bool shifted = (shift_flags & (shift::kLeftShift | shift::kRightShift)) != 0;
+  const bool ctrl = (shift_flags & shift::kCtrl) != 0;
+  switch (key->kind) {
+    case K::kTyping: {
+      if (key->plain == 0) return std::nullopt;
+      const bool letter = key->plain >= 'a' && key->plain <= 'z';
+      if (ctrl) return letter ? std::optional(keystroke(key->scan, static_cast<uint8_t>(key->plain - 'a' + 1))) : std::nullopt;
+      const bool upper = shifted != (letter && (shift_flags & shift::kCapsLock) != 0);
+      return keystroke(key->scan, static_cast<uint8_t>(upper ? key->shifted : key->plain));
+    }
+    case K::kControl:
+      if (key->plain == '\t' && shifted) return extended_keystroke(key->scan);  // Shift+Tab
+      return keystroke(key->scan, static_cast<uint8_t>(key->plain));
+    case K::kKeypad:
+      return keystroke(key->scan, static_cast<uint8_t>(keypad_operator(*key)));
+    case K::kKeypadMove:
+      if (((shift_flags & shift::kNumLock) != 0) != shifted) return keystroke(key->scan, static_cast<uint8_t>(keypad_digit(*key)));
+      return extended_keystroke(key->scan);
+    case K::kGrey:
+    case K::kFunction:
+      return extended_keystroke(key->scan);
+  }
+  return std::nullopt;
+}
 
 std::span<const UsKey> us_keys() { return kKeys; }
 

@@ -2,8 +2,11 @@
 // (the window, the web page, key scripts): where each key sits, its scan code, and what it types.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+
+#include "platform/keyboard.h"
 
 namespace pc {
 
@@ -29,5 +32,25 @@ const UsKey* us_key_at_usage(int usb_usage);
 const UsKey* us_key_named(std::string_view position);
 // The typing or control key that types an ASCII character, or nullptr when no single key does.
 const UsKey* us_key_typing(char character);
+
+// The code a key of the table sends when it goes down.
+MakeCode make_code(const UsKey& key);
+
+// The keys that type nothing of their own but are pressed and held: Shift, Ctrl, Alt and the locks.
+struct UsModifierKey {
+  std::string_view position;  // by its browser name (KeyboardEvent.code)
+  uint8_t usb_usage;          // and as a USB keyboard usage (SDL's scancodes)
+  MakeCode make;
+};
+std::span<const UsModifierKey> us_modifier_keys();
+
+// The make code of the key at a place, of either table; nothing for a key the PC's keyboard does not have.
+std::optional<MakeCode> us_make_code_at_usage(int usb_usage);
+std::optional<MakeCode> us_make_code_named(std::string_view position);
+
+// The keystroke the BIOS puts in the type-ahead buffer when a key goes down with the shift flags given
+// (Shift, Ctrl, Caps Lock and Num Lock as the bios_data::shift bits say); nothing for a key that types
+// nothing (a modifier, a lock) or that the US table does not have.
+std::optional<uint16_t> bios_keystroke(MakeCode key, uint8_t shift_flags);
 
 }  // namespace pc
