@@ -18,6 +18,9 @@ class TraceWriter {
   void key(std::string_view text);
   void frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show);
   void bell(BellSource source);
+  // A tone the program played on the speaker: its pitch and when it began and ended, in milliseconds of
+  // PC time since power-on. (The bell's sound is its bell line.)
+  void tone(double hz, int64_t from_nanoseconds, int64_t to_nanoseconds);
   void end(int status);
 
   // A JSON string literal; control characters and bytes above 0x7F as \u00XX, so a key text of code 0

@@ -191,17 +191,22 @@ void WindowFrontend::show(const pc::Frame& frame) {
   if (stale_) redraw();
 }
 
-void WindowFrontend::beep() {
-  if (speaker_) speaker_->beep();
+void WindowFrontend::sound(std::span<const pc::SpeakerChange> changes) {
+  if (speaker_) speaker_->play(changes);
 }
 
 void WindowFrontend::poll(pc::Machine& machine) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    // Keys held when the window loses the keyboard would never be seen to come up.
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) machine.release_all_keys();
     if (gamepads_.handle(event, machine) || handle_window_event(event)) continue;
     switch (event.type) {
       case SDL_KEYDOWN:
         handle_keydown(machine, event.key.keysym.scancode, event.key.keysym.mod);
+        break;
+      case SDL_KEYUP:
+        if (const auto key = pc::us_make_code_at_usage(event.key.keysym.scancode)) machine.release_key(*key);
         break;
       case SDL_TEXTINPUT:
         if (swallow_text_) break;
@@ -229,6 +234,7 @@ void WindowFrontend::handle_keydown(pc::Machine& machine, int scancode, uint16_t
     return;
   }
   last_scancode_ = scancode;
+  if (const auto key = pc::us_make_code_at_usage(scancode)) machine.press_key(*key);
   if (const auto key = keydown_keystroke(scancode, modifiers)) machine.type_key(*key);
 }
 
@@ -268,6 +274,8 @@ bool WindowFrontend::handle_window_key(pc::Machine& machine, int scancode, uint1
 // The window goes on being drawn, and its own keys work meanwhile.
 void WindowFrontend::pause(pc::Machine& machine) {
   machine.pause_clock();
+  machine.release_all_keys();  // a paused PC takes no keys, and sees none come up
+
   paused_ = true;
   redraw();
   update_title();

@@ -1,5 +1,5 @@
-// The SDL2 window: the modelled VGA at 4:3 in the chosen scaling, the user's keys into the type-ahead buffer,
-// the beep, full screen and the screenshot key.
+// The SDL2 window: the modelled VGA at 4:3 in the chosen scaling, the user's keys pressed and released on
+// the PC's keyboard and typed into its type-ahead buffer, the speaker, full screen and the screenshot key.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -59,7 +59,7 @@ class WindowFrontend final : public Frontend {
   void show(const pc::Frame& frame) override;
   // Full screen on the display the window is on, or back to the window as it was.
   void toggle_fullscreen();
-  void beep() override;
+  void sound(std::span<const pc::SpeakerChange> changes) override;
   void poll(pc::Machine& machine) override;
 
  private:

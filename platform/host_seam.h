@@ -62,6 +62,9 @@ struct HostTurn {
   // For kKeyboard: PC time to let pass before the program polls again when no key came (an idle window
   // need not spin). The wait it asks for is itself a wait, with turns of its own.
   Nanoseconds idle_wait = 0;
+  // For kKeyboard: one more turn before the program reads its keyboard (the beeps of keys the host has
+  // just typed into a full buffer are then heard before the program gets a key).
+  bool again = false;
 };
 
 class HostSeam {

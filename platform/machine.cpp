@@ -161,6 +161,7 @@ void Machine::host_turn(WaitReason reason, Nanoseconds until) {
     pending_.now = clock_->now();
     pending_.until = until;
     pending_.idle_wait = 0;
+    pending_.again = false;
     in_turn_ = true;
     try {
       host_->take_turn(*this, pending_);
@@ -198,6 +199,7 @@ std::string Machine::read_key_text() {
   service();
   if (keyboard_.empty()) {
     host_turn(WaitReason::kKeyboard, clock_->now());
+    if (pending_.again) host_turn(WaitReason::kKeyboard, clock_->now());
     const Nanoseconds idle_wait = pending_.idle_wait;
     if (keyboard_.empty()) {
       clock_->spend(kIdleKeyboardPollCost);
