@@ -11,7 +11,7 @@ set(KORVATH_LIBRARY_SOURCES
   video/blocks.cpp video/planar_rows.cpp video/scr.cpp video/spr.cpp
   text/font_store.cpp text/txt.cpp text/utf8_to_johab.cpp
   services/file.cpp services/mem.cpp services/pal.cpp services/screen_file.cpp
-  helpers/helpers.cpp helpers/frame_file.cpp)
+  helpers/helpers.cpp helpers/frame_file.cpp helpers/keys.cpp helpers/sound.cpp helpers/timing.cpp)
 set(KORVATH_DEMO_SOURCES demo/demo.cpp demo/moves.cpp demo/show_frame.cpp demo/title.cpp)
 
 # The same lists as absolute paths: korvath_sources(VARIABLE ROOT LIST...).

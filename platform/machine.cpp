@@ -132,6 +132,11 @@ uint64_t Machine::timer_ticks() {
   return timer_.ticks_at(clock_->now());
 }
 
+uint64_t Machine::frames_started() {
+  service();
+  return display_.frames_started();
+}
+
 uint32_t Machine::bios_ticks_of_day() {
   service();
   return memory_.read32(bios_data::kTimerTicks);

@@ -93,6 +93,8 @@ class Machine {
   // Timer ticks (channel 0's periods, 18.2 a second as the BIOS sets the timer) since power-on, and when
   // a given one comes; the BIOS's count of the day is in the BIOS data area (bios_ticks_of_day).
   uint64_t timer_ticks();
+  // Frames begun since power-on, those whose time has come included.
+  uint64_t frames_started();
   Nanoseconds time_of_timer_tick(uint64_t tick) const { return timer_.time_of_tick(tick); }
   uint32_t bios_ticks_of_day();
   // Notes for the speaker, played in turn while the program runs on (platform/speaker.h).

@@ -1,0 +1,39 @@
+// Keys held and typed, through the PC's keyboard.
+#include "helpers/keys.h"
+
+#include "platform/us_keyboard.h"
+#include "runtime/program.h"
+#include "support/error.h"
+
+namespace lib {
+
+namespace keys {
+
+Key typing(char character) {
+  const pc::UsKey* key = pc::us_key_typing(character);
+  if (!key) throw korvath::Error(std::string("no key of the keyboard types '") + character + "'");
+  return pc::make_code(*key);
+}
+
+Key pad(int digit) {
+  static constexpr uint8_t kPadScan[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+  if (digit < 0 || digit > 9) throw korvath::Error("the keypad has no digit " + std::to_string(digit));
+  return {kPadScan[digit]};
+}
+
+}  // namespace keys
+
+bool key_down(Key key) { return machine().key_down(key); }
+
+bool key_down(char character) { return key_down(keys::typing(character)); }
+
+uint8_t shift_flags() { return machine().keyboard().shift_flags(); }
+
+std::string read_typed_key() { return machine().read_key_text(); }
+
+void forget_typed_keys() {
+  while (machine().keyboard().pop()) {
+  }
+}
+
+}  // namespace lib

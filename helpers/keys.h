@@ -1,0 +1,43 @@
+// Our helpers for the keyboard of a program that runs frame by frame: whether a key is held down now
+// (any number at once), and the keys typed, without waiting. A key held also types, as on a PC (and
+// repeats while held in a window), so a program that only asks what is held drops its typed keys now
+// and then (forget_typed_keys) before the buffer fills and the keyboard beeps.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/keyboard.h"
+
+namespace lib {
+
+// A key of the PC keyboard, by the code it sends when it goes down.
+using Key = pc::MakeCode;
+
+namespace keys {
+inline constexpr Key kLeft{pc::scan::kLeft, true}, kRight{pc::scan::kRight, true}, kUp{pc::scan::kUp, true},
+    kDown{pc::scan::kDown, true};  // the grey arrows; the keypad's are pad(4) and so on
+inline constexpr Key kSpace{0x39}, kEnter{0x1C}, kEscape{0x01}, kTab{0x0F}, kBackspace{0x0E};
+inline constexpr Key kLeftShift{pc::scan::kLeftShift}, kRightShift{pc::scan::kRightShift}, kCtrl{pc::scan::kCtrl},
+    kAlt{pc::scan::kAlt};
+// The key of the main block that types the character (a letter in either case, a digit, a sign).
+// Throws korvath::Error for a character no single key types.
+Key typing(char character);
+// The keypad's digit key (Num Lock decides whether it types the digit or moves).
+Key pad(int digit);
+}  // namespace keys
+
+// Whether the key is down now. A look at the keyboard: the host has its turn (and on virtual time a
+// look costs a microsecond), so a loop of looks sees the user's keys come and go.
+bool key_down(Key key);
+// Whether the key that types the character is down (keys::typing).
+bool key_down(char character);
+// The BIOS's shift flags (Shift, Ctrl, Alt held; the locks on): the bits of pc::bios_data::shift.
+uint8_t shift_flags();
+
+// The next typed key's text without waiting: empty when none is waiting, one character, or code 0 and
+// the scan code for an extended key (Machine::read_key_text).
+std::string read_typed_key();
+// Drops every typed key not read yet.
+void forget_typed_keys();
+
+}  // namespace lib
