@@ -22,12 +22,17 @@ constexpr const char* kSummary =
 constexpr const char* kKeyScriptHelp =
     "Key scripts (--keys): one character a key; {Left} {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn}\n"
     "{Ins} {Del} {F1}..{F10} name the extended keys and {{ types a brace. The script starts when the\n"
-    "program first reads its keyboard; each key is typed when the program finds its keyboard empty, and\n"
-    "the run ends when they are used up and the program waits for more.\n"
+    "program first reads its keyboard; each key is typed when the program finds its keyboard empty. A\n"
+    "headless run ends when the program ends, at {end}, at --frames, or once the script is used up and\n"
+    "the program has sat idle for a second (waiting for a key, its picture unchanged).\n"
     "  {wait N}             let N PC frames (70 a second) pass before going on: {wait 140}6 holds the\n"
     "                       title two seconds, then walks\n"
     "  {burst}KEYS{/burst}  type KEYS all at once, as a player hammering keys while a move plays: the\n"
     "                       buffer keeps 15, and the keyboard beeps for each key after that and drops it\n"
+    "  {down K} {up K}      press key K and hold it (it types once, as a key going down does), let it go;\n"
+    "                       K is a character or a name: Left, Space, Enter, Esc, Shift, Ctrl, Alt ...\n"
+    "  {hold K N}           {down K}{wait N}{up K}\n"
+    "  {end}                end the run here\n"
     "Example: 1{wait 5}{burst}33333333333333333333{/burst} types 20 low kicks during a low punch.";
 
 // A key script is checked as the command line is read, so that a bad one is a usage error.
@@ -66,11 +71,18 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       ->type_name("DIR")
       ->check(support::existing_directory());
   app.add_option("--keys", o.run.keys, "headless: type these keys (see below)")->type_name("KEYS")->check(key_script());
-  app.add_option("--trace", o.run.trace, "write one JSON object a line for each key, frame and bell, and the end")
+  app.add_option("--trace", o.run.trace,
+                 "write one JSON object a line for each key, frame, bell and tone, and the end")
       ->type_name("FILE");
   app.add_option("--screenshot", o.screenshot, "write the last picture shown as a PNG when the run ends")
       ->type_name("FILE.png");
   app.add_option("--record", record, "record what the screen showed as an animated GIF")->type_name("FILE.gif");
+  std::string record_sound;
+  app.add_option("--record-sound", record_sound, "record what the speaker played as a WAV file, in PC time")
+      ->type_name("FILE.wav");
+  support::add_whole_number(app, "--frames", o.run.frames,
+                            "end the run once N frames (70 a second) have been displayed; 0: no limit", 0,
+                            1'000'000'000);
   app.add_option("--shot-dir", o.window.shot_dir,
                  "window: where F12 and Shift+F12 write their screenshots (default: the current one)")
       ->type_name("DIR")
@@ -101,6 +113,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   o.window.scaling = *host::scaling_named(scaling);
   o.run.drive_c = dir;
   o.run.record = record;
+  o.run.record_sound = record_sound;
   return o;
 }
 
