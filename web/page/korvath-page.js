@@ -1,7 +1,7 @@
 // The page's front-end for the demo: draws the PC's picture on the canvas at 4:3 with sharp pixels,
-// queues key events for the program (which turns them into PC keystrokes), sounds the beep through
-// Web Audio, and offers full screen and a 320 by 200 PNG screenshot. The program (korvath.js) calls
-// window.korvathPage.
+// queues key events for the program (keys going down and coming up, which it turns into PC keys and
+// keystrokes), plays the PC speaker through Web Audio, and offers full screen and a 320 by 200 PNG
+// screenshot. The program (korvath.js) calls window.korvathPage.
 'use strict';
 (function () {
   const kWidth = 320, kHeight = 200;
@@ -31,6 +31,8 @@
     screenshots: 0,
     beeps: 0,             // beeps the program sounded
     sounding: 0,          // of them, beeps played through Web Audio (none before the first key)
+    tones: 0,             // tones the speaker began (the beeps' included)
+    tonesPlayed: 0,       // of them, tones played through Web Audio
   };
 
   function setStatus(text) { statusLine.textContent = text; }
@@ -67,9 +69,13 @@
   }
   new ResizeObserver(draw).observe(stage);
 
-  // The beep: a square wave near 900 Hz for 200 ms, as the PC speaker sounded it. Browsers let a page
-  // make sound only after the user has done something, so the sound starts with the first key.
+  // The PC speaker: a square wave at each pitch it plays, faded in and out over 0.75 ms so that no tone
+  // clicks. Its changes come in PC time and are laid onto the audio clock a little behind, so that each
+  // tone's end is known before it is heard. Browsers let a page make sound only after the user has done
+  // something, so the sound starts with the first key.
+  const kVolume = 0.08, kEdgeSeconds = 0.00075, kLatencySeconds = 0.03, kMostAheadSeconds = 0.25;
   let audio = null;
+  const speaker = { program: 0, bell: 0, heard: 0, anchorPc: null, anchorAudio: 0, tone: null };
   function enableSound() {
     if (audio || !window.AudioContext) return;
     audio = new AudioContext();
@@ -77,16 +83,52 @@
   }
   function beep() {
     state.beeps += 1;
+    if (audio) state.sounding += 1;  // its sound is the speaker's bell
+  }
+  // The audio time of a PC time: the same time after the one laid on last, unless too soon or too far.
+  function audioTime(pcMs, firstOfTurn) {
+    const now = audio.currentTime;
+    let at = speaker.anchorPc === null ? -1 : speaker.anchorAudio + (pcMs - speaker.anchorPc) / 1000;
+    if (at < now + kEdgeSeconds || (firstOfTurn && at > now + kLatencySeconds + kMostAheadSeconds)) {
+      speaker.anchorPc = pcMs;
+      speaker.anchorAudio = now + kLatencySeconds;
+      at = speaker.anchorAudio;
+    }
+    return at;
+  }
+  function stopTone(at) {
+    const tone = speaker.tone;
+    if (!tone) return;
+    const fadeFrom = Math.max(at - kEdgeSeconds, tone.start + (at - tone.start) / 2);
+    tone.gain.gain.setValueAtTime(kVolume, fadeFrom);
+    tone.gain.gain.linearRampToValueAtTime(0, at);
+    tone.oscillator.stop(at + 0.01);
+    speaker.tone = null;
+  }
+  function startTone(hz, at) {
+    const oscillator = audio.createOscillator();
+    const gain = audio.createGain();
+    oscillator.type = 'square';
+    oscillator.frequency.value = hz;
+    gain.gain.setValueAtTime(0, at);
+    gain.gain.linearRampToValueAtTime(kVolume, at + kEdgeSeconds);
+    oscillator.connect(gain).connect(audio.destination);
+    oscillator.start(at);
+    speaker.tone = { oscillator, gain, start: at };
+    state.tonesPlayed += 1;
+  }
+  // What the PC speaker plays from a PC time on: the program's tone, or the bell over it. The first of
+  // the changes the program hands over at once happened about now.
+  function speakerChange(pcMs, hz, bell, firstOfTurn) {
+    if (bell) speaker.bell = hz; else speaker.program = hz;
+    const heard = speaker.bell > 0 ? speaker.bell : speaker.program;
+    if (heard === speaker.heard) return;
+    speaker.heard = heard;
+    if (heard > 0) state.tones += 1;
     if (!audio) return;
-    state.sounding += 1;
-    const tone = audio.createOscillator();
-    const volume = audio.createGain();
-    tone.type = 'square';
-    tone.frequency.value = 900;
-    volume.gain.value = 0.08;
-    tone.connect(volume).connect(audio.destination);
-    tone.start();
-    tone.stop(audio.currentTime + 0.2);
+    const at = audioTime(pcMs, firstOfTurn);
+    stopTone(at);
+    if (heard > 0) startTone(heard, at);
   }
 
   function toggleFullscreen() {
@@ -120,10 +162,17 @@
       return;
     }
     if (event.key === 'F11' || event.key === 'F12') return;  // the browser's own
-    if (state.ended !== null || event.key === 'Shift' || event.key === 'Control' || event.key === 'Alt') return;
+    if (state.ended !== null) return;
     event.preventDefault();
-    queuedKeys.push({ code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey });
+    queuedKeys.push({ type: 'down', code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey,
+                      alt: event.altKey });
   });
+  // A key coming up lets the PC's key go; keys held when the page loses the keyboard are all let go.
+  document.addEventListener('keyup', (event) => {
+    if (state.ended !== null) return;
+    queuedKeys.push({ type: 'up', code: event.code });
+  });
+  window.addEventListener('blur', () => { if (state.ended === null) queuedKeys.push({ type: 'blur' }); });
 
   let consoleLine = '';
   window.korvathPage = {
@@ -138,6 +187,7 @@
       draw();
     },
     beep,
+    speaker: speakerChange,
     waitingForKey() {
       state.waiting = true;
       if (state.titleShownAt === null && state.graphics) {
@@ -148,8 +198,10 @@
     takeKey() {
       const event = queuedKeys.shift();
       if (!event) return null;
-      state.keysTaken += 1;
-      state.waiting = false;
+      if (event.type === 'down') {
+        state.keysTaken += 1;
+        state.waiting = false;
+      }
       return event;
     },
     // What the program writes to its console and standard error, a line at a time (DOS ends lines with CR LF).
