@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libsdl2-dev \
-            libpng-dev libgif-dev libcli11-dev help2man xvfb xdotool x11-apps x11-utils openbox imagemagick python3 emscripten chromium \
+            libpng-dev libgif-dev libcli11-dev help2man man-db xvfb xdotool x11-apps x11-utils openbox imagemagick python3 emscripten chromium \
             clang libfuzzer-14-dev libclang-rt-14-dev
 JOBS ?= $(shell nproc)
 

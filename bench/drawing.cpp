@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/benchmarks.h"
+#include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "text/txt.h"
 #include "text/utf8_to_johab.h"
@@ -17,10 +18,9 @@ namespace bench {
 
 namespace {
 
-constexpr int kScreenWidth = 320, kScreenHeight = 200;
 constexpr int16_t kSpriteWidth = 100, kSpriteHeight = 120;
 
-// A figure on a transparent ground: an ellipse filling the frame, 255 outside it.
+// A figure on a transparent ground: an ellipse filling the frame, in every colour but the transparent one.
 std::vector<uint8_t> figure_pixels() {
   std::vector<uint8_t> pixels;
   for (int r = 0; r < kSpriteHeight; ++r) {
@@ -28,7 +28,8 @@ std::vector<uint8_t> figure_pixels() {
       const int dx = 2 * c - kSpriteWidth + 1, dy = 2 * r - kSpriteHeight + 1;
       const bool inside = dx * dx * kSpriteHeight * kSpriteHeight + dy * dy * kSpriteWidth * kSpriteWidth <=
                           kSpriteWidth * kSpriteWidth * kSpriteHeight * kSpriteHeight;
-      pixels.push_back(inside ? static_cast<uint8_t>((r * kSpriteWidth + c) % 254) : 255);
+      pixels.push_back(inside ? static_cast<uint8_t>((r * kSpriteWidth + c) % lib::kTransparentColour)
+                              : lib::kTransparentColour);
     }
   }
   return pixels;
@@ -40,12 +41,12 @@ struct Placement {
   bool mirrored;
 };
 
-// The floor: the visible source bytes in drawing order, each stored unless it is 255.
+// The floor: the visible source bytes in drawing order, each stored unless it is transparent.
 void plain_sprite(const std::vector<uint8_t>& source, const Placement& at, std::vector<uint8_t>& screen) {
-  const int left = std::max<int>(0, at.x), right = std::min<int>(kScreenWidth, at.x + kSpriteWidth);
+  const int left = std::max<int>(0, at.x), right = std::min<int>(pc::kScreenWidth, at.x + kSpriteWidth);
   for (int r = 0; r < kSpriteHeight; ++r) {
     const uint8_t* row = source.data() + r * kSpriteWidth;
-    uint8_t* line = screen.data() + (at.y + r) * kScreenWidth;
+    uint8_t* line = screen.data() + (at.y + r) * pc::kScreenWidth;
     for (int x = left; x < right; ++x) {
       const int column = at.mirrored ? kSpriteWidth - 1 - (x - at.x) : x - at.x;
       const uint8_t byte = row[column];
@@ -66,7 +67,7 @@ void sprite(Report& report, const Placement& at) {
   const std::vector<uint8_t> file = lib::encode_sprite_file({0, {{.width = kSpriteWidth, .height = kSpriteHeight, .pixels = pixels}}});
   prog.machine.memory().write_block(data, std::span(file).subspan(lib::kFramePrefixBytes));
   lib::SprSetFacing(0, at.mirrored ? 1 : 0);
-  std::vector<uint8_t> screen(kScreenWidth * kScreenHeight);
+  std::vector<uint8_t> screen(pc::kScreenPixels);
   const Timing t = time_pair([&] { lib::SprDraw(0, 0, at.x, at.y); }, [&] { plain_sprite(pixels, at, screen); });
   report.add({.name = std::string("SprDraw 100x120 ") + at.name,
               .figure = per_second(t.subject, "sprites"),
@@ -81,7 +82,7 @@ void plain_text(int narrow, int wide, uint16_t colour, std::vector<uint8_t>& scr
   int x = 0;
   const auto cell = [&](int width) {
     for (int r = 0; r < 16; ++r) {
-      uint8_t* line = screen.data() + r * kScreenWidth + x;
+      uint8_t* line = screen.data() + r * pc::kScreenWidth + x;
       const uint16_t bits = width == 16 ? kRows[r] : static_cast<uint16_t>(kRows[r] & 0xFF00);
       for (int c = 0; c < width; ++c) {
         if (bits & (0x8000 >> c)) line[c] = lib::apply_colour_word(line[c], colour);
@@ -98,7 +99,7 @@ void text(Report& report, const char* name, const std::string& utf8, int narrow,
   lib::Program prog;
   lib::ScrInit();
   const pc::FarBuffer line = prog.machine.data().make_text(lib::utf8_to_johab(utf8).bytes);
-  std::vector<uint8_t> screen(kScreenWidth * kScreenHeight);
+  std::vector<uint8_t> screen(pc::kScreenPixels);
   constexpr uint16_t kColour = 0x000F;
   const Timing t = time_pair([&] { lib::TxtPrint(0, 0, kColour, line); },
                              [&] { plain_text(narrow, wide, kColour, screen); });

@@ -7,15 +7,18 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bench/benchmarks.h"
 #include "demo/demo.h"
 #include "host/session_host.h"
+#include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "services/pal.h"
 #include "services/screen_file.h"
 #include "helpers/frame_file.h"
+#include "tests/fixtures/pcx_encoder.h"
 #include "video/scr.h"
 
 namespace bench {
@@ -125,29 +128,9 @@ void copy_page(Report& report) {
               .most = 1 / 0.9});
 }
 
-// A 320 by 200 picture of 256 colours as image tools write it: each line encoded by itself, runs of at
-// most 63, a byte of 0xC0 or more always as a run; then the palette after its marker.
-std::vector<uint8_t> encode_pcx(const std::vector<uint8_t>& pixels) {
-  std::vector<uint8_t> file(128, 0);
-  file[0] = 10, file[1] = 5, file[2] = 1, file[3] = 8;
-  for (int y = 0; y < 200; ++y) {
-    const uint8_t* line = pixels.data() + y * 320;
-    for (int x = 0; x < 320;) {
-      int run = 1;
-      while (x + run < 320 && run < 63 && line[x + run] == line[x]) ++run;
-      if (run > 1 || line[x] >= 0xC0) file.push_back(static_cast<uint8_t>(0xC0 | run));
-      file.push_back(line[x]);
-      x += run;
-    }
-  }
-  file.push_back(0x0C);
-  for (int i = 0; i < 768; ++i) file.push_back(static_cast<uint8_t>(i * 3));
-  return file;
-}
-
 // Runs of one to eight pixels: a picture with more detail than flat colour and less than noise.
 std::vector<uint8_t> pcx_picture() {
-  std::vector<uint8_t> pixels(kPageBytes);
+  std::vector<uint8_t> pixels(pc::kScreenPixels);
   uint32_t seed = 12345;
   for (size_t i = 0; i < pixels.size();) {
     seed = seed * 1103515245 + 12345;
@@ -177,13 +160,14 @@ void decode_pcx(const std::vector<uint8_t>& file, std::vector<uint8_t>& picture)
 void load_pcx(Report& report, const Paths& paths) {
   const fs::path drive = paths.scratch / "pcx";
   fs::create_directories(drive);
-  const std::vector<uint8_t> file = encode_pcx(pcx_picture());
-  std::ofstream(drive / "PICTURE.PCX", std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                               static_cast<std::streamsize>(file.size()));
+  std::vector<testing_pcx::Colour> grey(256);
+  for (int i = 0; i < 256; ++i) grey[i].fill(static_cast<uint8_t>(i));
+  const std::string file = testing_pcx::encode(pcx_picture(), grey);
+  std::ofstream(drive / "PICTURE.PCX", std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
   lib::Program prog(pc::MachineConfig{.drive_c = drive});
   lib::ScrInit();
   const pc::FarBuffer name = prog.machine.data().make_name("PICTURE.PCX");
-  std::vector<uint8_t> read_back(file.size()), picture(kPageBytes);
+  std::vector<uint8_t> read_back(file.size()), picture(pc::kScreenPixels);
   const Timing t = time_pair([&] { lib::ScrLoadPcx(name); },
                              [&] {
                                host_read(drive / "PICTURE.PCX", read_back);

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+
+#include "support/output_file.h"
 
 namespace bench {
 
@@ -15,6 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kBatchSeconds = 0.01;
 constexpr int kRounds = 30;
+
+bool smoke = false;
 
 double run_batch(const std::function<void()>& fn, long calls) {
   const auto start = Clock::now();
@@ -47,7 +52,11 @@ std::string json_string(const std::string& text) {
 
 void keep(const void* p) { asm volatile("" : : "g"(p) : "memory"); }
 
+void set_smoke_run(bool on) { smoke = on; }
+bool smoke_run() { return smoke; }
+
 Timing time_pair(const std::function<void()>& subject, const std::function<void()>& floor) {
+  if (smoke) return {run_batch(subject, 1), run_batch(floor, 1)};
   const long subject_calls = calibrate(subject), floor_calls = calibrate(floor);
   Timing best{1e30, 1e30};
   for (int round = 0; round < kRounds; ++round) {
@@ -58,6 +67,10 @@ Timing time_pair(const std::function<void()>& subject, const std::function<void(
 }
 
 void Report::add(Result result) {
+  if (smoke) {
+    result.most.reset();
+    result.goals_missed.clear();
+  }
   std::printf("%-34s %-28s %9.3f us  floor %9.3f us  ratio %6.2f", result.name.c_str(), result.figure.c_str(),
               result.subject_seconds * 1e6, result.floor_seconds * 1e6, result.ratio());
   if (result.most) std::printf("  (goal <= %.2f: %s)", *result.most, result.ratio() <= *result.most ? "holds" : "MISSED");
@@ -73,6 +86,10 @@ bool Report::all_hold() const {
 }
 
 void Report::print_summary() const {
+  if (smoke) {
+    std::printf("every benchmark ran once; a smoke run judges no goal\n");
+    return;
+  }
   int missed = 0;
   for (const Result& r : results_) missed += r.holds() ? 0 : 1;
   if (missed == 0) {
@@ -83,7 +100,7 @@ void Report::print_summary() const {
 }
 
 void Report::write_json(const std::string& path) const {
-  std::ofstream out(path);
+  std::ostringstream out;
   out << "{\"benchmarks\": [\n";
   for (size_t i = 0; i < results_.size(); ++i) {
     const Result& r = results_[i];
@@ -95,7 +112,8 @@ void Report::write_json(const std::string& path) const {
     out << ", \"holds\": " << (r.holds() ? "true" : "false") << "}" << (i + 1 < results_.size() ? "," : "") << "\n";
   }
   out << "]}\n";
-  if (!out) throw std::runtime_error("cannot write " + path);
+  const std::string text = out.str();
+  support::write_output(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace bench

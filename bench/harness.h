@@ -16,6 +16,11 @@ struct Timing {
 };
 Timing time_pair(const std::function<void()>& subject, const std::function<void()>& floor);
 
+// A smoke run calls each subject and floor once, runs the tour at its shortest and judges no goal: it
+// shows that every benchmark still runs (the tests do one in each build), and its figures mean nothing.
+void set_smoke_run(bool smoke);
+bool smoke_run();
+
 struct Result {
   std::string name;
   std::string figure;  // what the subject achieves, in the unit that suits it

@@ -18,8 +18,10 @@ int main(int argc, char** argv) {
       paths.data = argv[++i];
     } else if (a == "--demo" && i + 1 < argc) {
       paths.demo = argv[++i];
+    } else if (a == "--smoke") {
+      bench::set_smoke_run(true);
     } else {
-      std::cerr << "usage: korvath-bench [--json FILE] [--data DIR] [--demo PROGRAM]\n";
+      std::cerr << "usage: korvath-bench [--json FILE] [--data DIR] [--demo PROGRAM] [--smoke]\n";
       return 2;
     }
   }

@@ -76,9 +76,9 @@ Run best_of(const Paths& paths, int repeats, int runs) {
 // The floor of each shown frame is the ShowFrame floor: whatever the tour spends beyond it per frame
 // is the program's own.
 void tour(Report& report, const Paths& paths, double show_frame_floor_seconds) {
-  constexpr int kShort = 25, kLong = 200;
-  const Run short_run = best_of(paths, kShort, 3);
-  const Run long_run = best_of(paths, kLong, 3);
+  const bool smoke = smoke_run();
+  const Run short_run = best_of(paths, smoke ? 1 : 25, smoke ? 1 : 3);
+  const Run long_run = best_of(paths, smoke ? 8 : 200, smoke ? 1 : 3);
   const double frames_per_second = static_cast<double>(long_run.frames) / long_run.seconds;
   Result result{.name = "headless tour, --fps 0",
                 .figure = per_second(1 / frames_per_second, "shown frames"),

@@ -16,15 +16,20 @@ pc::Frame striped_frame() {
   return frame;
 }
 
+// A full screen's size: a struct, since clang 14 does not let a lambda capture a structured binding.
+struct ScreenSize {
+  int width, height;
+};
+
 }  // namespace
 
 void window_picture(Report& report) {
   const pc::Frame frame = striped_frame();
-  for (const auto& [width, height] : {std::pair{1440, 1080}, std::pair{1067, 800}}) {
+  for (const ScreenSize size : {ScreenSize{1440, 1080}, ScreenSize{1067, 800}}) {
     const Timing t = time_pair(
-        [&] { keep(host::scale_picture(frame, host::Scaling::kSharp, width, height).data()); },
-        [&] { keep(host::scale_picture(frame, host::Scaling::kNearest, width, height).data()); });
-    report.add({.name = "sharp picture " + std::to_string(width) + "x" + std::to_string(height),
+        [&] { keep(host::scale_picture(frame, host::Scaling::kSharp, size.width, size.height).data()); },
+        [&] { keep(host::scale_picture(frame, host::Scaling::kNearest, size.width, size.height).data()); });
+    report.add({.name = "sharp picture " + std::to_string(size.width) + "x" + std::to_string(size.height),
                 .figure = per_second(t.subject, "pictures"),
                 .subject_seconds = t.subject,
                 .floor_seconds = t.floor});

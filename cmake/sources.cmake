@@ -4,8 +4,7 @@ set(KORVATH_PLATFORM_SOURCES
   platform/bios.cpp platform/clock.cpp platform/display.cpp platform/keyboard.cpp platform/machine.cpp
   platform/memory.cpp platform/program_memory.cpp platform/speaker.cpp platform/timer.cpp platform/us_keyboard.cpp
   platform/dos.cpp platform/dos_drive.cpp platform/dos_files.cpp platform/dos_names.cpp
-  platform/vga.cpp platform/vga_crtc.cpp platform/vga_dac.cpp platform/vga_graphics.cpp
-  platform/vga_plane_rows.cpp platform/vga_sequencer.cpp)
+  platform/vga.cpp platform/vga_dac.cpp platform/vga_plane_rows.cpp)
 set(KORVATH_LIBRARY_SOURCES
   runtime/program.cpp
   video/blocks.cpp video/planar_rows.cpp video/scr.cpp video/spr.cpp

@@ -5,6 +5,8 @@
 #include <host/runner.h>
 #include <korvath.h>
 
+#include "command_line.h"
+
 namespace {
 
 // Colours of the BIOS palette that mode 0x13 starts with.
@@ -35,16 +37,24 @@ void draw_clipped_scene() {
   lib::TxtPrint(200, 80, kWhite, lib::text_arg("안녕하세요"));
   lib::TxtPrint(72, 92, kXorWhite, lib::text_arg("XOR 글자"));
   lib::TxtPrint(236, 178, kYellow, lib::text_arg("잘린 text"));  // runs out at the right and bottom
-  lib::ScrSetClip(0, 0, 319, 199);
+  lib::ScrSetClip(0, 0, pc::kScreenWidth - 1, pc::kScreenHeight - 1);  // the whole screen again
 }
 
 }  // namespace
 
+const example::CommandSpec kCommandLine{
+    .program = "example_drawing",
+    .summary = "Draws lines, outlines, filled boxes and Latin and Korean text inside a clip window, into OUT.png.",
+    .required = {"OUT.png"}};
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: example_drawing OUT.png\n";
-    return 2;
+  std::optional<example::Arguments> arguments;
+  try {
+    arguments = example::parse(kCommandLine, argc, argv);
+  } catch (const example::UsageError& e) {
+    return example::usage_failure(kCommandLine, e);
   }
+  if (!arguments) return 0;
   try {
     host::Runner runner({});
     runner.run([] {
@@ -53,7 +63,7 @@ int main(int argc, char** argv) {
       draw_clipped_scene();
       return 0;
     });
-    runner.write_screenshot(argv[1]);
+    runner.write_screenshot(arguments->given[0]);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "example_drawing: " << e.what() << "\n";

@@ -1,14 +1,16 @@
 // fighter_keys: the sample fighter walked about by keys. 4 walks left and 6 right, turning him to face
 // the way he goes (the sprite set's facing mirrors the frames); Q ends. It runs in the window when a
-// display is there and --window is given, otherwise headless with the keys of --keys.
-#include <cstring>
+// display is there and --window is given, otherwise headless; the keys of --keys are typed either way.
 #include <iostream>
 #include <string>
 #include <string_view>
 
+#include <host/key_script.h>
 #include <host/runner.h>
 #include <host/window_frontend.h>
 #include <korvath.h>
+
+#include "command_line.h"
 
 namespace {
 
@@ -74,49 +76,40 @@ int play() {
   }
 }
 
-struct Arguments {
-  std::string dir, out, keys, record;
-  bool window = false;
-};
-
-Arguments parse(int argc, char** argv) {
-  Arguments a;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    const bool has_value = k + 1 < argc;
-    if (arg == "--window") {
-      a.window = true;
-    } else if (arg == "--keys" && has_value) {
-      a.keys = argv[++k];
-    } else if (arg == "--record" && has_value) {
-      a.record = argv[++k];
-    } else if (!arg.starts_with("--") && a.dir.empty()) {
-      a.dir = arg;
-    } else if (!arg.starts_with("--") && a.out.empty()) {
-      a.out = arg;
-    } else {
-      throw std::invalid_argument("unexpected argument " + std::string(arg));
-    }
-  }
-  if (a.out.empty()) throw std::invalid_argument("expected DATA-DIR and OUT.png");
-  return a;
-}
+const example::CommandSpec kCommandLine{
+    .program = "example_fighter_keys",
+    .summary = "The sample fighter from DATA-DIR: 4 and 6 walk him left and right, Q ends; the last picture goes\n"
+               "to OUT.png. Headless with the keys of --keys, or in the demo's window with --window.",
+    .required = {"DATA-DIR", "OUT.png"},
+    .options = {{"--window", "", "open the demo's window when a display is there"},
+                {"--keys", "KEYS", "a key script, as korvath-demo takes it (in the window too)"},
+                {"--record", "RUN.gif", "record what the screen showed as an animated GIF"}}};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::optional<example::Arguments> arguments;
   try {
-    const Arguments arguments = parse(argc, argv);
-    host::RunSettings settings{.drive_c = arguments.dir, .keys = arguments.keys, .record = arguments.record};
-    if (arguments.window) settings.window = host::open_window();
+    arguments = example::parse(kCommandLine, argc, argv);
+    if (arguments) {
+      try {
+        host::parse_key_script(arguments->value("--keys"));  // a bad script is a bad command line
+      } catch (const korvath::Error& e) {
+        throw example::UsageError(std::string("--keys: ") + e.what());
+      }
+    }
+  } catch (const example::UsageError& e) {
+    return example::usage_failure(kCommandLine, e);
+  }
+  if (!arguments) return 0;
+  try {
+    host::RunSettings settings{
+        .drive_c = arguments->given[0], .keys = arguments->value("--keys"), .record = arguments->value("--record")};
+    if (arguments->has("--window")) settings.window = host::open_window();
     host::Runner runner(std::move(settings));
     const int status = runner.run(play);
-    runner.write_screenshot(arguments.out);
+    runner.write_screenshot(arguments->given[1]);
     return status;
-  } catch (const std::invalid_argument& e) {
-    std::cerr << "example_fighter_keys: " << e.what() << "\n"
-              << "usage: example_fighter_keys DATA-DIR OUT.png [--window] [--keys SCRIPT] [--record RUN.gif]\n";
-    return 2;
   } catch (const std::exception& e) {
     std::cerr << "example_fighter_keys: " << e.what() << "\n";
     return 1;

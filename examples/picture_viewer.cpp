@@ -7,6 +7,8 @@
 #include <host/runner.h>
 #include <korvath.h>
 
+#include "command_line.h"
+
 namespace {
 
 constexpr int16_t kFadeStep = 7;  // nine steps from black to full brightness
@@ -36,18 +38,28 @@ void show_with_brightness(int16_t delta) {
 
 }  // namespace
 
+const example::CommandSpec kCommandLine{
+    .program = "example_picture_viewer",
+    .summary = "Shows NAME, a PCX picture (.PCX) or raw screen file in DIR, fading it in and out; writes the\n"
+               "picture at full brightness to OUT.png (and the whole fade to RECORD.gif).",
+    .required = {"DIR", "NAME", "OUT.png"},
+    .optional = {"RECORD.gif"}};
+
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 5) {
-    std::cerr << "usage: example_picture_viewer DIR NAME OUT.png [RECORD.gif]\n"
-                 "Shows NAME, a PCX picture (.PCX) or raw screen file in DIR, fading it in and out.\n";
-    return 2;
+  std::optional<example::Arguments> arguments;
+  try {
+    arguments = example::parse(kCommandLine, argc, argv);
+  } catch (const example::UsageError& e) {
+    return example::usage_failure(kCommandLine, e);
   }
-  const std::filesystem::path dir = argv[1];
-  const std::string name = argv[2];
+  if (!arguments) return 0;
+  const std::filesystem::path dir = arguments->given[0];
+  const std::string name = arguments->given[1];
+  const std::string out = arguments->given[2], record = arguments->given.size() > 3 ? arguments->given[3] : "";
   try {
     // The loaders report nothing, so a missing picture is caught here, before the PC starts.
     if (!std::filesystem::is_regular_file(dir / name)) throw std::runtime_error("no picture " + name + " in " + dir.string());
-    host::Runner runner({.drive_c = dir, .record = argc == 5 ? argv[4] : ""});
+    host::Runner runner({.drive_c = dir, .record = record});
     pc::Frame full_brightness;
     runner.run([&] {
       lib::ScrInit();
@@ -59,7 +71,7 @@ int main(int argc, char** argv) {
       for (int16_t delta = -kFadeStep; delta >= -63; delta -= kFadeStep) show_with_brightness(delta);
       return 0;
     });
-    host::write_picture_png(full_brightness, argv[3]);
+    host::write_picture_png(full_brightness, out);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "example_picture_viewer: " << e.what() << "\n";

@@ -1,5 +1,5 @@
 // The key script of --keys: any text is either refused with a korvath::Error or becomes at most one
-// keystroke a character; typed into a PC all at once, the keystrokes come out of the BIOS buffer in
+// keystroke a character, each of a key the PC keyboard has; typed into a PC all at once, the keystrokes come out of the BIOS buffer in
 // order up to its capacity, and the rest are dropped.
 #include <stdexcept>
 #include <string_view>
@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   fuzzing::check(keys.size() <= script.size(), "more keystrokes than characters");
+  for (const uint16_t key : keys) fuzzing::check((key >> 8) != 0, "a keystroke of no key of the PC keyboard");
   lib::Program prog;
   size_t taken = 0;
   for (uint16_t key : keys) taken += prog.machine.type_key(key) ? 1 : 0;

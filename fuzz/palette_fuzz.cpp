@@ -8,7 +8,7 @@
 #include "fuzz/fuzz_support.h"
 #include "services/pal.h"
 #include "tools/mcstool/files.h"
-#include "tools/mcstool/output_file.h"
+#include "tools/mcstool/files.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // output that was there before.
 #include "fuzz/fuzz_support.h"
 #include "tools/mcstool/commands.h"
-#include "tools/mcstool/output_file.h"
+#include "tools/mcstool/files.h"
 
 namespace {
 

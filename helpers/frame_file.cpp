@@ -1,7 +1,11 @@
 // Encoding and decoding of frame files.
 #include "helpers/frame_file.h"
 
+#include "support/english.h"
+
 #include <algorithm>
+
+#include "video/frame_header.h"
 
 namespace lib {
 
@@ -57,7 +61,7 @@ std::vector<uint8_t> encode_sprite_file(const SpriteSetFile& file) {
 
 SpriteSetFile decode_sprite_file(std::span<const uint8_t> bytes) {
   if (bytes.size() < kFramePrefixBytes) {
-    throw FrameFileError("the file has " + std::to_string(bytes.size()) + " bytes, fewer than the 6-byte prefix");
+    throw FrameFileError("the file has " + support::counted(bytes.size(), "byte") + ", fewer than the 6-byte prefix");
   }
   SpriteSetFile file;
   file.tag = get16(bytes, 0);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "support/error.h"
-#include "video/frame_header.h"
 
 namespace lib {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/program.h"
+#include "support/english.h"
 #include "services/pal.h"
 #include "text/utf8_to_johab.h"
 #include "helpers/frame_file.h"
@@ -122,6 +123,19 @@ void load_palette(uint16_t n, std::string_view name) {
     PalSetBuffers(*buffer0, *buffer1);
   }
   p.machine.memory().write_block(palette_buffer(n), bytes);
+}
+
+std::optional<std::string> palette_file_fault(std::span<const uint8_t> bytes) {
+  if (bytes.size() != kPaletteBytes) {
+    return "it has " + support::counted(bytes.size(), "byte") + ", not the " + std::to_string(kPaletteBytes) +
+           " of a palette file";
+  }
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] > 63) {
+      return "byte " + std::to_string(i) + " is " + std::to_string(bytes[i]) + ", above the 6-bit range 0 to 63";
+    }
+  }
+  return std::nullopt;
 }
 
 FarBuffer text_arg(std::string_view utf8) { return program().machine.data().make_text(utf8_to_johab(utf8).bytes); }

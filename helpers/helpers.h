@@ -1,6 +1,10 @@
 // Our helpers around the system's routines, for programs of their own: none of them is a routine of the
 // system's interface. Each works on the current program, like the routines.
 #pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "runtime/kinds.h"
@@ -28,6 +32,10 @@ uint16_t load_sprite_set(uint16_t set, std::string_view name);
 // are taken from the far heap. Throws LoadError, with nothing changed, when the file does not exist (no
 // empty file is left behind) or is not 768 bytes long.
 void load_palette(uint16_t n, std::string_view name);
+
+// What is wrong with the bytes of a palette file, for a message after its name: "it has 12 bytes, not
+// the 768 of a palette file", "byte 5 is 200, above the 6-bit range 0 to 63"; nothing for a good one.
+std::optional<std::string> palette_file_fault(std::span<const uint8_t> bytes);
 
 // A TextArg in the program's data segment holding `utf8` in the system's encoding (Hangul as Johab;
 // characters without a code become the solid square). Each call takes new room in the data segment.

@@ -9,6 +9,12 @@ namespace lib {
 
 namespace keys {
 
+Key at(std::string_view place) {
+  const auto key = pc::us_make_code_named(place);
+  if (!key) throw korvath::Error("no key of the keyboard is at the place " + std::string(place));
+  return *key;
+}
+
 Key typing(char character) {
   const pc::UsKey* key = pc::us_key_typing(character);
   if (!key) throw korvath::Error(std::string("no key of the keyboard types '") + character + "'");
@@ -16,9 +22,8 @@ Key typing(char character) {
 }
 
 Key pad(int digit) {
-  static constexpr uint8_t kPadScan[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
   if (digit < 0 || digit > 9) throw korvath::Error("the keypad has no digit " + std::to_string(digit));
-  return {kPadScan[digit]};
+  return at("Numpad" + std::to_string(digit));
 }
 
 }  // namespace keys

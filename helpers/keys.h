@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/keyboard.h"
 
@@ -14,11 +15,15 @@ namespace lib {
 using Key = pc::MakeCode;
 
 namespace keys {
-inline constexpr Key kLeft{pc::scan::kLeft, true}, kRight{pc::scan::kRight, true}, kUp{pc::scan::kUp, true},
-    kDown{pc::scan::kDown, true};  // the grey arrows; the keypad's are pad(4) and so on
-inline constexpr Key kSpace{0x39}, kEnter{0x1C}, kEscape{0x01}, kTab{0x0F}, kBackspace{0x0E};
-inline constexpr Key kLeftShift{pc::scan::kLeftShift}, kRightShift{pc::scan::kRightShift}, kCtrl{pc::scan::kCtrl},
-    kAlt{pc::scan::kAlt};
+// The key at a place of the US key tables, by its browser name ("ArrowLeft", "KeyA", "ShiftLeft").
+// Throws korvath::Error for a name the tables do not have.
+Key at(std::string_view place);
+inline const Key kLeft = at("ArrowLeft"), kRight = at("ArrowRight"), kUp = at("ArrowUp"),
+                 kDown = at("ArrowDown");  // the grey arrows; the keypad's are pad(4) and so on
+inline const Key kSpace = at("Space"), kEnter = at("Enter"), kEscape = at("Escape"), kTab = at("Tab"),
+                 kBackspace = at("Backspace");
+inline const Key kLeftShift = at("ShiftLeft"), kRightShift = at("ShiftRight"), kCtrl = at("ControlLeft"),
+                 kAlt = at("AltLeft");
 // The key of the main block that types the character (a letter in either case, a digit, a sign).
 // Throws korvath::Error for a character no single key types.
 Key typing(char character);

@@ -3,8 +3,6 @@
 
 #include <SDL.h>
 
-#include <iterator>
-
 #include "platform/keyboard.h"
 
 namespace host {
@@ -16,8 +14,6 @@ namespace {
 constexpr int16_t kPressedAt = 16000, kReleasedBelow = 8000;
 // A held direction types its key again this long after the last, once the program has taken it.
 constexpr uint64_t kRepeatMilliseconds = 120;
-
-uint16_t digit_key(char digit) { return pc::keystroke(static_cast<uint8_t>(0x02 + (digit - '1')), digit); }
 
 struct ButtonKey {
   int button;
@@ -37,9 +33,7 @@ constexpr ButtonKey kButtonKeys[] = {
 
 std::optional<uint16_t> gamepad_button_keystroke(int sdl_button) {
   for (const ButtonKey& key : kButtonKeys) {
-    if (key.button != sdl_button) continue;
-    if (key.character == 'Q') return pc::keystroke(0x10, 'Q');
-    return digit_key(key.character);
+    if (key.button == sdl_button) return pc::character_keystroke(key.character);
   }
   return std::nullopt;
 }
@@ -101,11 +95,11 @@ bool Gamepads::handle(const SDL_Event& event, pc::Machine& machine) {
         if (!held && value > kPressedAt) {
           held = true;
           pressed_ = true;
-          hold(machine, digit_key('5'), true);
-          type(machine, digit_key('5'));
+          hold(machine, pc::character_keystroke('5'), true);
+          type(machine, pc::character_keystroke('5'));
         } else if (held && value < kReleasedBelow) {
           held = false;
-          if (!triggers_[0] && !triggers_[1]) hold(machine, digit_key('5'), false);
+          if (!triggers_[0] && !triggers_[1]) hold(machine, pc::character_keystroke('5'), false);
         }
       }
       return true;
@@ -128,7 +122,9 @@ void Gamepads::update_direction(pc::Machine& machine) {
   }
 }
 
-uint16_t Gamepads::direction_key(Direction direction) { return digit_key(direction == Direction::kRight ? '6' : '4'); }
+uint16_t Gamepads::direction_key(Direction direction) {
+  return pc::character_keystroke(direction == Direction::kRight ? '6' : '4');
+}
 
 void Gamepads::press_direction(pc::Machine& machine, Direction direction) {
   pressed_ = true;

@@ -32,7 +32,6 @@ class Gamepads {
   bool take_press();
   // While off, presses are seen (take_press) but type nothing: a paused PC takes no keys.
   void set_typing(bool typing) { typing_ = typing; }
-  int open_count() const { return static_cast<int>(open_.size()); }
 
  private:
   enum class Direction { kNone, kLeft, kRight };

@@ -3,15 +3,11 @@
 // differs from the file's.
 #include "host/gif_recorder.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
-#include <system_error>
 
 #include "host/session_host.h"
 #include "platform/display.h"
@@ -22,7 +18,7 @@ namespace {
 
 constexpr pc::Nanoseconds kCentisecond = 10'000'000;
 constexpr uint16_t kLongestDelay = 0xFFFF;
-constexpr int kWidth = pc::Frame::kWidth, kHeight = pc::Frame::kHeight;
+constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
 
 int64_t to_centiseconds(pc::Nanoseconds time) { return (time + kCentisecond / 2) / kCentisecond; }
 
@@ -80,23 +76,29 @@ std::string gif_message(int error) {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::filesystem::path path) : path_(std::move(path)) {
-  partial_ = path_;
-  partial_ += ".part";
-  // libgif would create the file for its owner alone; a recording is shared as the umask says.
-  const int fd = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    throw GifError("cannot write the recording " + partial_.string() + ": " + std::strerror(errno));
-  }
+GifRecorder::GifRecorder(std::filesystem::path path)
+    : path_(std::move(path)), out_(std::make_unique<support::OutputFile>(path_)) {
   int error = 0;
-  gif_ = EGifOpenFileHandle(fd, &error);
-  if (!gif_) {
-    ::close(fd);
-    std::error_code ignored;
-    std::filesystem::remove(partial_, ignored);
-    throw GifError("cannot write the recording " + partial_.string() + ": " + gif_message(error));
-  }
+  gif_ = EGifOpen(this, write_bytes, &error);
+  if (!gif_) throw GifError("cannot write the recording " + path_.string() + ": " + gif_message(error));
   EGifSetGifVersion(gif_, true);
+}
+
+// libgif's bytes go to the output; a failure is kept for the message, and libgif told by a short count.
+int GifRecorder::write_bytes(GifFileType* gif, const uint8_t* bytes, int count) {
+  auto* recorder = static_cast<GifRecorder*>(gif->UserData);
+  try {
+    recorder->out_->write(std::span(bytes, static_cast<size_t>(count)));
+    return count;
+  } catch (const support::OutputError& e) {
+    if (recorder->write_failure_.empty()) recorder->write_failure_ = e.what();
+    return 0;
+  }
+}
+
+std::string GifRecorder::failure(int error) const {
+  if (!write_failure_.empty()) return write_failure_;
+  return "cannot write the recording " + path_.string() + ": " + gif_message(error);
 }
 
 GifRecorder::~GifRecorder() {
@@ -126,15 +128,14 @@ void GifRecorder::discard() {
   int error = 0;
   EGifCloseFile(gif_, &error);
   gif_ = nullptr;
-  std::error_code ignored;
-  std::filesystem::remove(partial_, ignored);
+  out_.reset();  // the temporary file goes with it
 }
 
 void GifRecorder::check(int result, const char* what) {
-  if (result != GIF_OK) {
-    throw GifError("cannot write " + std::string(what) + " into " + partial_.string() + ": " +
-                   gif_message(gif_->Error));
-  }
+  if (result == GIF_OK) return;
+  if (!write_failure_.empty()) throw GifError(write_failure_);
+  throw GifError("cannot write " + std::string(what) + " into the recording " + path_.string() + ": " +
+                 gif_message(gif_->Error));
 }
 
 void GifRecorder::close_file() {
@@ -142,9 +143,9 @@ void GifRecorder::close_file() {
   const int result = EGifCloseFile(gif_, &error);
   gif_ = nullptr;
   if (result != GIF_OK) {
-    std::error_code ignored;
-    std::filesystem::remove(partial_, ignored);
-    throw GifError("cannot finish " + partial_.string() + ": " + gif_message(error));
+    const std::string why = failure(error);
+    out_.reset();
+    throw GifError(why);
   }
 }
 
@@ -173,9 +174,13 @@ void GifRecorder::finish() {
     throw;
   }
   close_file();
-  std::error_code error;
-  std::filesystem::rename(partial_, path_, error);
-  if (error) throw GifError("cannot move " + partial_.string() + " to " + path_.string() + ": " + error.message());
+  try {
+    out_->commit();
+  } catch (const support::OutputError& e) {
+    out_.reset();
+    throw GifError(e.what());
+  }
+  out_.reset();
 }
 
 // GIF delays are 16-bit: a picture that stays longer is continued by an image that changes nothing.

@@ -14,6 +14,7 @@
 
 #include "platform/host_seam.h"
 #include "support/error.h"
+#include "support/output_file.h"
 
 struct GifFileType;
 
@@ -26,17 +27,17 @@ class GifError : public korvath::Error {
 
 class GifRecorder {
  public:
-  // Opens "<path>.part" beside the file, with the mode the umask gives; it becomes the file on finish().
-  // Throws GifError.
+  // Opens the output under the output rule (support/output_file.h), a new file with the mode the umask
+  // gives. Throws support::OutputError for an output it may not write.
   explicit GifRecorder(std::filesystem::path path);
-  // Without finish() the partial file is removed: a recording is there whole or not at all.
+  // Without finish() nothing is left: a recording is there whole or not at all.
   ~GifRecorder();
   GifRecorder(const GifRecorder&) = delete;
   GifRecorder& operator=(const GifRecorder&) = delete;
 
   // Each displayed frame of the PC, in order; a frame that looks like the one before lengthens its delay.
   void add(const pc::Frame& frame);
-  // Writes the last picture (on screen until one frame after it started) and renames the file into place.
+  // Writes the last picture (on screen until one frame after it started) and commits the file.
   void finish();
 
   const std::filesystem::path& path() const { return path_; }
@@ -48,10 +49,14 @@ class GifRecorder {
   void write_image(const pc::Frame& frame, uint16_t delay_centiseconds);
   void write_header(const Palette& colours);
   void check(int result, const char* what);
+  std::string failure(int error) const;
+  static int write_bytes(GifFileType* gif, const uint8_t* bytes, int count);
   void close_file();
   void discard();
 
-  std::filesystem::path path_, partial_;
+  std::filesystem::path path_;
+  std::unique_ptr<support::OutputFile> out_;
+  std::string write_failure_;  // why the output refused libgif's last bytes
   GifFileType* gif_ = nullptr;
   std::unique_ptr<pc::Frame> pending_;  // the picture on screen whose end is not known yet
   std::optional<Palette> global_colours_;  // the file's colour table, once the header is written

@@ -1,4 +1,4 @@
-// Script names of held keys, as places on the US keyboard.
+// Script names of held keys that type nothing of their own or have no extended name, as places on the US keyboard.
 #include "host/held_keys.h"
 
 #include <algorithm>
@@ -17,14 +17,10 @@ struct NamedPlace {
 };
 
 constexpr NamedPlace kPlaces[] = {
-    {"left", "ArrowLeft"}, {"right", "ArrowRight"}, {"up", "ArrowUp"},       {"down", "ArrowDown"},
-    {"home", "Home"},      {"end", "End"},          {"pgup", "PageUp"},      {"pgdn", "PageDown"},
-    {"ins", "Insert"},     {"del", "Delete"},       {"space", "Space"},      {"enter", "Enter"},
-    {"esc", "Escape"},     {"tab", "Tab"},          {"backspace", "Backspace"}, {"shift", "ShiftLeft"},
-    {"rshift", "ShiftRight"}, {"ctrl", "ControlLeft"}, {"rctrl", "ControlRight"}, {"alt", "AltLeft"},
-    {"ralt", "AltRight"},  {"capslock", "CapsLock"}, {"numlock", "NumLock"}, {"scrolllock", "ScrollLock"},
-    {"f1", "F1"}, {"f2", "F2"}, {"f3", "F3"}, {"f4", "F4"}, {"f5", "F5"},
-    {"f6", "F6"}, {"f7", "F7"}, {"f8", "F8"}, {"f9", "F9"}, {"f10", "F10"},
+    {"space", "Space"},        {"enter", "Enter"},          {"esc", "Escape"},       {"tab", "Tab"},
+    {"backspace", "Backspace"}, {"shift", "ShiftLeft"},     {"rshift", "ShiftRight"}, {"ctrl", "ControlLeft"},
+    {"rctrl", "ControlRight"}, {"alt", "AltLeft"},          {"ralt", "AltRight"},    {"capslock", "CapsLock"},
+    {"numlock", "NumLock"},    {"scrolllock", "ScrollLock"},
 };
 
 std::string lower_case(std::string_view text) {

@@ -1,5 +1,6 @@
-// The keys a key script holds down ({down NAME}, {up NAME}, {hold NAME N}) by their names: one
-// character for the key that types it, or a name of the script's own.
+// The keys a key script holds down ({down NAME}, {up NAME}, {hold NAME N}) by their names, beside the
+// extended keys' names the script reads itself (host/key_script.h): one character for the key that types
+// it, or a name of its own.
 #pragma once
 #include <optional>
 #include <string_view>
@@ -8,10 +9,9 @@
 
 namespace host {
 
-// The make code of the key a script names, in any case: the extended keys' names (Left ... F10, the
-// grey keys of an enhanced keyboard), Space, Enter, Esc, Tab, Backspace, Shift and RShift, Ctrl and
-// RCtrl, Alt and RAlt, CapsLock, NumLock, ScrollLock; or a character, whose key is the US key that types
-// it. Nothing for any other name.
+// The make code of the key a script names, in any case: Space, Enter, Esc, Tab, Backspace, Shift and
+// RShift, Ctrl and RCtrl, Alt and RAlt, CapsLock, NumLock, ScrollLock; or a character, whose key is the US
+// key that types it. Nothing for any other name.
 std::optional<pc::MakeCode> held_key_named(std::string_view name);
 
 }  // namespace host

@@ -2,15 +2,20 @@
 #include "host/key_script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <map>
+#include <optional>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "host/held_keys.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/us_keyboard.h"
 #include "support/error.h"
+#include "text/utf8_to_johab.h"
 
 namespace host {
 
@@ -19,17 +24,89 @@ namespace {
 // The longest wait a script may ask for: ten minutes of PC time.
 constexpr uint32_t kLongestWait = 10 * 60 * pc::Display::kFramesPerSecond;
 
-const std::map<std::string, uint8_t, std::less<>>& extended_keys() {
-  static const std::map<std::string, uint8_t, std::less<>> keys = [] {
-    std::map<std::string, uint8_t, std::less<>> k = {
-        {"Left", pc::scan::kLeft}, {"Right", pc::scan::kRight}, {"Up", pc::scan::kUp},
-        {"Down", pc::scan::kDown}, {"Home", pc::scan::kHome},   {"End", pc::scan::kEnd},
-        {"PgUp", pc::scan::kPgUp}, {"PgDn", pc::scan::kPgDn},   {"Ins", pc::scan::kIns},
-        {"Del", pc::scan::kDel}};
-    for (int f = 1; f <= 10; ++f) k.emplace("F" + std::to_string(f), static_cast<uint8_t>(pc::scan::kF1 + f - 1));
+struct NamedKey {
+  std::string name;
+  uint8_t scan;
+  pc::MakeCode make;  // the key held, for {down NAME}
+};
+
+// The extended keys by the names scripts give them, in the spelling the trace uses; their scan codes
+// from the US key table: the grey keys by short names of their own, F1 to F10 by the table's.
+const std::vector<NamedKey>& extended_keys() {
+  static const std::vector<NamedKey> keys = [] {
+    static constexpr std::pair<std::string_view, std::string_view> kGreyKeys[] = {
+        {"Left", "ArrowLeft"}, {"Right", "ArrowRight"}, {"Up", "ArrowUp"},   {"Down", "ArrowDown"}, {"Home", "Home"},
+        {"End", "End"},        {"PgUp", "PageUp"},      {"PgDn", "PageDown"}, {"Ins", "Insert"},     {"Del", "Delete"}};
+    std::vector<NamedKey> k;
+    const auto named = [&k](std::string script_name, std::string_view table_name) {
+      const pc::UsKey& key = *pc::us_key_named(table_name);
+      k.push_back({std::move(script_name), key.scan, pc::make_code(key)});
+    };
+    for (const auto& [script_name, table_name] : kGreyKeys) named(std::string(script_name), table_name);
+    for (int f = 1; f <= 10; ++f) named("F" + std::to_string(f), "F" + std::to_string(f));
     return k;
   }();
   return keys;
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+const NamedKey* extended_key_named(std::string_view name) {
+  const std::string wanted = lower(name);
+  for (const NamedKey& key : extended_keys())
+    if (lower(key.name) == wanted) return &key;
+  return nullptr;
+}
+
+// Letters to change, add or drop to turn one name into the other, case aside.
+size_t edit_distance(std::string_view a, std::string_view b) {
+  const std::string x = lower(a), y = lower(b);
+  std::vector<size_t> row(y.size() + 1);
+  for (size_t j = 0; j <= y.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= x.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= y.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (x[i - 1] == y[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[y.size()];
+}
+
+// The name a misspelt one most likely meant: {Lft} for {Left}, {wiat 5} for {wait 5}.
+std::optional<std::string> nearest_name(std::string_view name) {
+  const std::string_view word = name.substr(0, name.find(' '));
+  std::vector<std::string> known{"wait", "burst", "/burst", "down", "up", "hold", "end"};
+  for (const NamedKey& key : extended_keys()) known.push_back(key.name);
+  // More than two letters off is no near miss; between equally near names, the one that begins alike.
+  std::optional<std::string> best;
+  size_t best_distance = 3, best_prefix = 0;
+  for (const std::string& candidate : known) {
+    const size_t distance = edit_distance(word, candidate);
+    const std::string a = lower(word), b = lower(candidate);
+    const size_t prefix = std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+    const bool nearer = distance < best_distance || (distance == best_distance && prefix > best_prefix);
+    if (nearer && distance < std::max<size_t>(candidate.size(), 2)) {
+      best_distance = distance;
+      best_prefix = prefix;
+      best = candidate + (candidate == "wait" ? " N" : "");
+    }
+  }
+  return best;
+}
+
+// 'é' (U+00E9), or U+000A alone for a character that would not show.
+std::string character_named(char32_t character, std::string_view utf8) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+  if (character < 0x20 || character == 0x7F) return code;
+  return "'" + std::string(utf8) + "' (" + code + ")";
 }
 
 // The N of a {wait N} or a {hold NAME N}: the last word of the step.
@@ -51,59 +128,86 @@ class ScriptReader {
   explicit ScriptReader(std::string_view script) : script_(script) {}
 
   KeyScript read() {
-    for (; at_ < script_.size(); ++at_) {
-      const char c = script_[at_];
-      if (c != '{') {
-        add_key(pc::character_keystroke(c));
-      } else if (at_ + 1 < script_.size() && script_[at_ + 1] == '{') {
-        add_key(pc::character_keystroke('{'));
-        ++at_;
-      } else {
-        read_braced();
+    while (at_ < script_.size()) {
+      if (script_[at_] == '{') {
+        if (at_ + 1 < script_.size() && script_[at_ + 1] == '{') {
+          add_key(pc::character_keystroke('{'));
+          at_ += 2;
+        } else {
+          read_braced();
+        }
+        ++character_;
+        continue;
       }
+      read_character();
     }
     if (in_burst_) throw korvath::Error("a {burst} in the key script has no {/burst}");
     return std::move(steps_);
   }
 
  private:
+  // One key for each character of the text: the PC keyboard's key that types it, or a refusal naming the
+  // character and its place (counted in characters, as the user sees the script).
+  void read_character() {
+    const size_t start = at_;
+    const std::optional<char32_t> character = lib::decode_utf8(script_, at_);
+    ++character_;
+    if (!character) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<uint8_t>(script_[start])));
+      throw korvath::Error("the key script is not UTF-8: byte " + std::string(byte) + " at character " +
+                           std::to_string(character_));
+    }
+    const char ascii = *character < 0x80 ? static_cast<char>(*character) : '\0';
+    if (!pc::us_key_typing(ascii)) {
+      throw korvath::Error("the PC keyboard has no key for " +
+                           character_named(*character, script_.substr(start, at_ - start)) + ", character " +
+                           std::to_string(character_) + " of the key script");
+    }
+    add_key(pc::character_keystroke(ascii));
+  }
+
   void read_braced() {
     const size_t close = script_.find('}', at_);
     if (close == std::string_view::npos) throw korvath::Error("an unclosed { in the key script");
     const std::string_view name = script_.substr(at_ + 1, close - at_ - 1);
-    at_ = close;
-    if (name == "burst" || name == "/burst") {
-      if (in_burst_ == (name == "burst")) {
+    const std::string word = lower(name.substr(0, name.find(' ')));
+    at_ = close + 1;
+    if (name.size() == word.size() && (word == "burst" || word == "/burst")) {
+      const bool opens = word == "burst";
+      if (in_burst_ == opens) {
         throw korvath::Error("{" + std::string(name) + "} in the key script " +
                              (in_burst_ ? "inside a burst" : "with no {burst} before it"));
       }
-      in_burst_ = !in_burst_;
+      in_burst_ = opens;
       if (in_burst_) steps_.push_back({.kind = KeyStep::Kind::kBurst});
-    } else if (name.rfind("wait", 0) == 0 && (name.size() == 4 || name[4] == ' ')) {
+    } else if (word == "wait") {
       if (in_burst_) throw korvath::Error("a {wait} in the key script inside a burst, whose keys come at once");
       steps_.push_back({.kind = KeyStep::Kind::kWait, .frames = frame_count(name, "a wait is {wait N}")});
-    } else if (name == "end" || name.starts_with("down ") || name.starts_with("up ") || name.starts_with("hold ")) {
-      read_held(name);
-    } else if (const auto found = extended_keys().find(name); found != extended_keys().end()) {
-      add_key(pc::extended_keystroke(found->second));
+    } else if (name == "end" || (name.size() > word.size() && (word == "down" || word == "up" || word == "hold"))) {
+      read_held(name, word);  // {Down}, {Up} and {End} alone, and {End} in any other case, are the keys
+    } else if (const NamedKey* key = extended_key_named(name)) {
+      add_key(pc::extended_keystroke(key->scan));
     } else {
-      throw korvath::Error("unknown key {" + std::string(name) + "} in the key script (write {{ for a brace)");
+      const std::optional<std::string> near = nearest_name(name);
+      throw korvath::Error("unknown key {" + std::string(name) + "} in the key script" +
+                           (near ? "; did you mean {" + *near + "}?" : "") + " (write {{ for a brace)");
     }
   }
 
   // {end}, {down NAME}, {up NAME}, {hold NAME N}: steps in time, so none of them inside a burst.
-  void read_held(std::string_view name) {
+  void read_held(std::string_view name, std::string_view verb) {
     if (in_burst_) throw korvath::Error("{" + std::string(name) + "} in the key script inside a burst, whose keys come at once");
-    if (name == "end") {
+    if (verb == "end") {
       steps_.push_back({.kind = KeyStep::Kind::kEnd});
       return;
     }
     const size_t space = name.find(' ');
-    const std::string_view verb = name.substr(0, space);
-    std::string_view key_name = name.substr(space + 1);
+    std::string_view key_name = space == std::string_view::npos ? std::string_view() : name.substr(space + 1);
     const uint32_t frames = verb == "hold" ? frame_count(name, "a hold is {hold NAME N}") : 0;
     if (verb == "hold") key_name = key_name.substr(0, key_name.rfind(' '));
-    const auto key = held_key_named(key_name);
+    const NamedKey* extended = extended_key_named(key_name);
+    const auto key = extended ? std::optional(extended->make) : held_key_named(key_name);
     if (!key) {
       throw korvath::Error("{" + std::string(name) + "} in the key script: no key named " + std::string(key_name) +
                            " to hold (a character, or a name such as Left, Space, Shift)");
@@ -127,7 +231,8 @@ class ScriptReader {
   }
 
   std::string_view script_;
-  size_t at_ = 0;
+  size_t at_ = 0;         // the byte read next
+  size_t character_ = 0;  // characters read so far, a braced name counting one
   bool in_burst_ = false;
   KeyScript steps_;
 };
@@ -135,6 +240,12 @@ class ScriptReader {
 }  // namespace
 
 KeyScript parse_key_script(std::string_view script) { return ScriptReader(script).read(); }
+
+std::optional<std::string_view> extended_key_name(uint8_t scan_code) {
+  for (const NamedKey& key : extended_keys())
+    if (key.scan == scan_code) return key.name;
+  return std::nullopt;
+}
 
 std::vector<uint16_t> key_script_keystrokes(std::string_view script) {
   std::vector<uint16_t> keys;

@@ -1,15 +1,18 @@
-// The key script of a headless run: one character a key, braces naming the extended keys, and two
+// The key script of a run: one key for each character of the text (UTF-8; a character no key of the PC
+// keyboard types is refused), braces naming the extended keys without regard to case, and two
 // marks of time. A key is typed when the program finds its keyboard empty, so no key of the script is
 // ever lost; {wait N} lets N PC frames (70 a second) pass before the script goes on, and the keys
 // between {burst} and {/burst} are typed all at once, at the host's first turn after the script gets
 // there, as a user hammering the keys while a move plays would type them: the BIOS buffer takes 15, and
 // the keyboard drops each key after that with its beep. {down NAME} presses a key and holds it (it types
 // what the BIOS makes of it once, as a key going down does) and {up NAME} lets it go, both at the host's
-// first turn once the script gets there; {hold NAME N} is {down NAME}{wait N}{up NAME}. {end} ends the
-// run when the script gets there.
+// first turn once the script gets there; {hold NAME N} is {down NAME}{wait N}{up NAME}. {end}, in lower
+// case, ends the run when the script gets there ({End} in any other case is the End key, as {Down} and
+// {Up} without a name after them are the arrows).
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,9 +32,14 @@ struct KeyStep {
 
 using KeyScript = std::vector<KeyStep>;
 
-// Throws korvath::Error naming what is wrong: an unknown {Key}, an unclosed brace, a bad {wait N}, a
-// burst that is not closed or holds a wait or another burst, a key held that the keyboard does not have.
+// Throws korvath::Error naming what is wrong: a character the PC keyboard cannot type (with its place),
+// text that is not UTF-8, an unknown {Key} (with the name it most likely meant), an unclosed brace, a
+// bad {wait N}, a burst that is not closed or holds a wait or another burst, a key held that the keyboard
+// does not have.
 KeyScript parse_key_script(std::string_view script);
+
+// The name of an extended key in scripts and traces ("Left", "F1"); nothing for a scan code no name has.
+std::optional<std::string_view> extended_key_name(uint8_t scan_code);
 
 // The keystrokes of a script without its marks of time, as the BIOS buffer holds them, for typing at
 // once. Throws korvath::Error for a bad script, and for one with a {wait}, a key held or an {end}, which
@@ -50,13 +58,13 @@ class ScriptedTyping {
   bool finished() const { return next_ >= script_.size(); }
 
  private:
+  KeyScript script_;
+  size_t next_ = 0;
+  bool started_ = false;
   struct PolledWaitEnd;
   static PolledWaitEnd polled_wait_end(pc::Nanoseconds wait_end);
   static bool finish_turn(pc::HostTurn& turn, const std::optional<PolledWaitEnd>& wait_end, bool acted);
 
-  KeyScript script_;
-  size_t next_ = 0;
-  bool started_ = false;
   std::optional<pc::Nanoseconds> wait_until_;  // the end of the wait in progress
   bool polled_through_wait_ = false;           // the program has done nothing but poll since the wait began
 };

@@ -9,7 +9,7 @@ namespace host {
 
 namespace {
 
-constexpr int kColumns = pc::Frame::kWidth, kRows = pc::Frame::kHeight;
+constexpr int kColumns = pc::kScreenWidth, kRows = pc::kScreenHeight;
 // Integer factors whose shape is this near 4:3 (as a logarithm of the ratio) count as 4:3: 4 by 5 is
 // 4% wide of it, and gives a far larger picture than the exact 5 by 6 where 5 by 6 does not fit.
 constexpr double kIntegerShapeTolerance = 0.06;

@@ -88,7 +88,7 @@ void Runner::write_screenshot(const std::filesystem::path& png) const {
 }
 
 void write_picture_png(const pc::Frame& picture, const std::filesystem::path& png) {
-  support::write_png_rgb(png, pc::Frame::kWidth, pc::Frame::kHeight, frame_to_rgb(picture));
+  support::write_png_rgb(png, pc::kScreenWidth, pc::kScreenHeight, frame_to_rgb(picture));
 }
 
 }  // namespace host

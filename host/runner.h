@@ -23,15 +23,16 @@ struct RunSettings {
   // The window from open_window() (the window library); none: a headless run on virtual time.
   std::unique_ptr<Frontend> window;
   // A key script (see host/key_script.h): a key typed each time the program finds its buffer empty,
-  // waits of PC frames, bursts typed at once, keys held down and let go, and {end}.
-  // A headless run ends when the program ends, at {end}, at the frame limit, or once the script is used
-  // up and the program sits idle (host/idle_watch.h).
+  // waits of PC frames, bursts typed at once, keys held down and let go, and {end}, in a window as
+  // headless (the window's own keys join in). A headless run ends when the program ends, at {end}, at
+  // the frame limit, or once the script is used up and the program sits idle (host/idle_watch.h).
   std::string keys;
   // At most this many page changes reach the screen a second; 0: as fast as the display allows.
   int fps = 10;
   // The run ends once this many frames (70 a second) have been displayed; 0: no limit.
   uint64_t frames = 0;
-  // An animated GIF of what the screen showed; empty: none.
+  // An animated GIF of what the screen showed; empty: none. It, the sound recording and the trace are
+  // outputs under the output rule (support/output_file.h), opened before the run: a bad path is refused then.
   std::filesystem::path record;
   // A WAV file of what the speaker played, in PC time from power-on; empty: none.
   std::filesystem::path record_sound;
@@ -64,7 +65,8 @@ class Runner {
   void type_keys(std::string_view script);
   // The last picture shown in graphics mode, as the display showed it; none before the first.
   std::optional<pc::Frame> last_picture() const { return program_->machine.last_graphics_picture(); }
-  // The last picture as a 320 by 200 PNG. Throws korvath::Error when there is none.
+  // The last picture as a 320 by 200 PNG, under the output rule. Throws korvath::Error when there is
+  // none, support::OutputError when it cannot be written.
   void write_screenshot(const std::filesystem::path& png) const;
 
  private:

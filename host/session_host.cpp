@@ -71,6 +71,8 @@ void SessionHost::show(pc::Machine& machine, pc::HostTurn& turn) {
     looks_this_frame_ = 0;
   }
   frontend_->poll(machine);
+  // A key script types into the window's PC at the same points as headless; the player's keys join in.
+  typing_.take_turn(machine, turn);
   if (turn.reason == pc::WaitReason::kKeyboard && ++looks_this_frame_ > kBusyLooksPerFrame) {
     turn.idle_wait = kWindowIdleWait;
   }

@@ -19,9 +19,10 @@ namespace host {
 
 class SessionHost final : public pc::HostSeam {
  public:
-  // Without a front-end the run is headless: keys come from the script, and once it is used up the run
-  // ends when the program sits idle (host/idle_watch.h). With a frame limit, the run ends once that many
-  // frames have been displayed, headless or not.
+  // Keys come from the script, typed at the same points with a front-end or without (the player's keys
+  // join in); without one the run is headless, and once the script is used up the run ends when the
+  // program sits idle (host/idle_watch.h). With a frame limit, the run ends once that many frames have
+  // been displayed, headless or not.
   SessionHost(Frontend* frontend, KeyScript script, const std::string& trace_path, uint64_t frame_limit = 0);
 
   // Becomes the machine's host. With a frame listener (the GIF recorder), the machine renders every

@@ -2,15 +2,14 @@
 #include "host/trace_writer.h"
 
 #include <cstdio>
+#include <optional>
 
-#include "support/error.h"
+#include "host/key_script.h"
 
 namespace host {
 
-TraceWriter::TraceWriter(const std::string& path) : path_(path) {
-  if (path.empty()) return;
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  if (!out_) throw korvath::Error("cannot create the trace file " + path);
+TraceWriter::TraceWriter(const std::string& path) {
+  if (!path.empty()) out_ = std::make_unique<support::OutputFile>(path);
 }
 
 std::string TraceWriter::quote(std::string_view text) {
@@ -32,13 +31,21 @@ std::string TraceWriter::quote(std::string_view text) {
 }
 
 void TraceWriter::line(const std::string& json) {
-  if (!out_.is_open()) return;
-  out_ << json << '\n';
-  out_.flush();
-  if (!out_) throw korvath::Error("cannot write the trace file " + path_ + " (is the disk full?)");
+  if (!out_) return;
+  out_->write(json + "\n");
+  if (out_->direct()) out_->flush();
 }
 
-void TraceWriter::key(std::string_view text) { line(R"({"event":"key","text":)" + quote(text) + "}"); }
+void TraceWriter::key(std::string_view text) {
+  // An extended key's text is code 0 and its scan code.
+  if (text.size() == 2 && text[0] == '\0') {
+    if (const std::optional<std::string_view> name = extended_key_name(static_cast<uint8_t>(text[1]))) {
+      line(R"({"event":"key","key":)" + quote(*name) + "}");
+      return;
+    }
+  }
+  line(R"({"event":"key","text":)" + quote(text) + "}");
+}
 
 void TraceWriter::frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show) {
   line(R"({"event":"frame","file":)" + quote(file) + R"(,"x":)" + std::to_string(x) + R"(,"y":)" +
@@ -68,6 +75,10 @@ void TraceWriter::tone(double hz, int64_t from_nanoseconds, int64_t to_nanosecon
        R"(,"to":)" + decimal(static_cast<double>(to_nanoseconds) / 1e6, 3) + "}");
 }
 
-void TraceWriter::end(int status) { line(R"({"event":"end","status":)" + std::to_string(status) + "}"); }
+void TraceWriter::end(int status) {
+  line(R"({"event":"end","status":)" + std::to_string(status) + "}");
+  if (out_) out_->commit();
+  out_.reset();
+}
 
 }  // namespace host

@@ -1,9 +1,11 @@
 // The event log of a run: one JSON object a line, in the order the events happened.
 #pragma once
 #include <cstdint>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "support/output_file.h"
 
 namespace host {
 
@@ -12,15 +14,19 @@ enum class BellSource { kProgram, kKeyboard };
 
 class TraceWriter {
  public:
-  // An empty path writes nothing. Throws korvath::Error when the file cannot be created, and when a
-  // line cannot be written: a trace is whole or the run says it is not.
+  // An empty path writes nothing. The trace is an output under the output rule (support/output_file.h):
+  // a file is there whole after end(), or not at all; a FIFO gets each line as it happens. Throws
+  // support::OutputError when it cannot be written, then or at any line.
   explicit TraceWriter(const std::string& path);
+  // A key the program read: {"text":"6"}, or for an extended key its name in the key scripts' spelling,
+  // {"key":"Left"}.
   void key(std::string_view text);
   void frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show);
   void bell(BellSource source);
   // A tone the program played on the speaker: its pitch and when it began and ended, in milliseconds of
   // PC time since power-on. (The bell's sound is its bell line.)
   void tone(double hz, int64_t from_nanoseconds, int64_t to_nanoseconds);
+  // The last line; the trace is complete.
   void end(int status);
 
   // A JSON string literal; control characters and bytes above 0x7F as \u00XX, so a key text of code 0
@@ -29,8 +35,7 @@ class TraceWriter {
 
  private:
   void line(const std::string& json);
-  std::string path_;
-  std::ofstream out_;
+  std::unique_ptr<support::OutputFile> out_;
 };
 
 }  // namespace host

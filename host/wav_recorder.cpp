@@ -1,11 +1,11 @@
-// The RIFF header, the samples as they are rendered, and the sizes put in when the run ends.
+// The RIFF header and the samples, rendered a block at a time into the output.
 #include "host/wav_recorder.h"
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <string>
 
+#include "host/square_wave.h"
 #include "support/output_file.h"
 
 namespace host {
@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kHeaderBytes = 44;
 constexpr int kBytesPerSample = 2;
+// A WAV file's sizes are 32-bit: about 12 hours of sound at most.
+constexpr int64_t kMostSamples = (int64_t{0xFFFFFFFF} - 36) / kBytesPerSample;
 
 void put16(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value);
@@ -43,102 +45,49 @@ std::array<uint8_t, kHeaderBytes> header(uint32_t samples) {
   return h;
 }
 
-// A WAV file's sizes are 32-bit: about 12 hours of sound at most.
-constexpr int64_t kMostSamples = (int64_t{0xFFFFFFFF} - 36) / kBytesPerSample;
+// Renders the wave up to a sample into the output, a block at a time.
+void render_until(SquareWave& wave, int64_t sample, support::OutputFile& out) {
+  std::array<int16_t, 4096> block;
+  std::array<uint8_t, block.size() * kBytesPerSample> bytes;
+  while (wave.position() < sample) {
+    const auto count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), sample - wave.position()));
+    wave.render(std::span(block.data(), count));
+    for (size_t i = 0; i < count; ++i) put16(&bytes[i * kBytesPerSample], static_cast<uint16_t>(block[i]));
+    out.write(std::span<const uint8_t>(bytes.data(), count * kBytesPerSample));
+  }
+}
 
 }  // namespace
 
-WavRecorder::WavRecorder(std::filesystem::path path) : path_(std::move(path)) {
-  try {
-    support::check_output_path(path_);
-  } catch (const support::OutputError& e) {
-    throw WavError(e.what());
-  }
-  partial_ = path_;
-  partial_ += ".part";
-  file_ = std::fopen(partial_.c_str(), "wb");
-  if (!file_) throw WavError("cannot write the sound recording " + partial_.string() + ": " + std::strerror(errno));
-  try {
-    const auto h = header(0);
-    write(h.data(), h.size());
-  } catch (...) {
-    discard();
-    throw;
-  }
-}
-
-WavRecorder::~WavRecorder() {
-  if (file_) discard();
-}
-
-void WavRecorder::discard() {
-  std::fclose(file_);
-  file_ = nullptr;
-  std::error_code ignored;
-  std::filesystem::remove(partial_, ignored);
-}
-
-void WavRecorder::write(const void* bytes, size_t size) {
-  if (std::fwrite(bytes, 1, size, file_) != size) {
-    throw WavError("cannot write the sound recording " + partial_.string() + ": " + std::strerror(errno));
-  }
-}
+WavRecorder::WavRecorder(std::filesystem::path path) : path_(std::move(path)) { support::check_output(path_); }
 
 int64_t WavRecorder::sample_at(pc::Nanoseconds time) {
   return (time * SquareWave::kSampleRate + 500'000'000) / 1'000'000'000;
 }
 
-void WavRecorder::render_until(int64_t sample) {
-  std::array<int16_t, 4096> block;
-  sample = std::min(sample, kMostSamples);
-  while (written_ < sample) {
-    const auto count = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), sample - written_));
-    wave_.render(std::span(block.data(), count));
-    std::array<uint8_t, block.size() * kBytesPerSample> bytes;
-    for (size_t i = 0; i < count; ++i) put16(&bytes[i * kBytesPerSample], static_cast<uint16_t>(block[i]));
-    write(bytes.data(), count * kBytesPerSample);
-    written_ += static_cast<int64_t>(count);
-  }
-}
-
-// Rendering runs behind the changes: a tone is rendered only once the change after it is known, so
-// that its fade out comes before its end.
 void WavRecorder::add(std::span<const pc::SpeakerChange> changes) {
-  if (!file_) throw WavError("the sound recording " + path_.string() + " is already finished");
-  for (const pc::SpeakerChange& change : changes) {
-    const auto heard = voices_.apply(change);
-    if (!heard) continue;
-    const int64_t sample = sample_at(change.at);
-    render_until(sample - SquareWave::kEdgeSamples);
-    wave_.change_at(sample, *heard);
-  }
+  changes_.insert(changes_.end(), changes.begin(), changes.end());
 }
 
+// Each tone is rendered once the change after it is known, so that its fade out comes before its end;
+// the sound stops with the run, fading out before it.
 void WavRecorder::finish(pc::Nanoseconds end) {
-  if (!file_) throw WavError("the sound recording " + path_.string() + " is already finished");
-  try {
-    const int64_t last = sample_at(end);
-    wave_.change_at(last, 0);  // the sound stops with the run, fading out before it
-    render_until(last);
-    const auto h = header(static_cast<uint32_t>(written_));
-    if (std::fseek(file_, 0, SEEK_SET) != 0) throw WavError("cannot finish " + partial_.string() + ": " + std::strerror(errno));
-    write(h.data(), h.size());
-    if (std::fclose(file_) != 0) {
-      file_ = nullptr;
-      throw WavError("cannot finish " + partial_.string() + ": " + std::strerror(errno));
-    }
-    file_ = nullptr;
-  } catch (...) {
-    if (file_) discard();
-    else {
-      std::error_code ignored;
-      std::filesystem::remove(partial_, ignored);
-    }
-    throw;
+  const int64_t last = std::min(sample_at(end), kMostSamples);
+  support::OutputFile out(path_);
+  const auto h = header(static_cast<uint32_t>(std::max<int64_t>(0, last)));
+  out.write(std::span<const uint8_t>(h));
+  SpeakerVoices voices;
+  SquareWave wave;
+  for (const pc::SpeakerChange& change : changes_) {
+    const auto heard = voices.apply(change);
+    if (!heard) continue;
+    const int64_t sample = std::min(sample_at(change.at), last);
+    render_until(wave, sample - SquareWave::kEdgeSamples, out);
+    wave.change_at(sample, *heard);
   }
-  std::error_code error;
-  std::filesystem::rename(partial_, path_, error);
-  if (error) throw WavError("cannot move " + partial_.string() + " to " + path_.string() + ": " + error.message());
+  wave.change_at(last, 0);
+  render_until(wave, last, out);
+  out.commit();
 }
 
 }  // namespace host

@@ -2,7 +2,6 @@
 // presented once for each new picture; keyboard events translated to PC keystrokes.
 #include "host/window_frontend.h"
 
-#include <string_view>
 #include <SDL.h>
 #include <SDL_syswm.h>
 
@@ -21,6 +20,7 @@
 #include "platform/us_keyboard.h"
 #include "support/error.h"
 #include "support/png.h"
+#include "support/system_reason.h"
 
 namespace host {
 
@@ -72,27 +72,6 @@ bool is_modifier(int sdl_scancode) {
          sdl_scancode == SDL_SCANCODE_SCROLLLOCK || sdl_scancode == SDL_SCANCODE_MODE;
 }
 
-// SDL's scancodes count the keys' places as USB keyboards do, so the US table reads them directly.
-const pc::UsKey* us_key(int sdl_scancode) { return pc::us_key_at_usage(sdl_scancode); }
-
-// The PC scan code of the key at the same place as an SDL scan code, for keys that type.
-uint8_t pc_scan_code(int sdl_scancode) {
-  const pc::UsKey* key = us_key(sdl_scancode);
-  if (!key || key->kind == pc::UsKey::Kind::kGrey || key->kind == pc::UsKey::Kind::kFunction) return 0;
-  return key->scan;
-}
-
-// The grey keys, the function keys and the keypad with Num Lock off: code 0 and the scan code.
-std::optional<uint8_t> extended_scan_code(int sdl_scancode, bool num_lock) {
-  const pc::UsKey* key = us_key(sdl_scancode);
-  if (!key) return std::nullopt;
-  using Kind = pc::UsKey::Kind;
-  if (key->kind == Kind::kGrey || key->kind == Kind::kFunction || (key->kind == Kind::kKeypadMove && !num_lock)) {
-    return key->scan;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int pages_a_second(pc::Nanoseconds flip_interval) {
@@ -119,31 +98,21 @@ std::string pace_text(int pages_a_second) {
   return std::to_string(pages_a_second) + (pages_a_second == 1 ? " page a second" : " pages a second");
 }
 
-std::optional<uint16_t> keydown_keystroke(int sdl_scancode, uint16_t sdl_modifiers) {
-  const bool shift = (sdl_modifiers & KMOD_SHIFT) != 0;
-  if (const pc::UsKey* key = us_key(sdl_scancode); key && key->kind == pc::UsKey::Kind::kControl) {
-    if (sdl_scancode == SDL_SCANCODE_TAB && shift) return pc::extended_keystroke(key->scan);  // Shift+Tab
-    return pc::keystroke(key->scan, static_cast<uint8_t>(key->plain));
-  }
-  if (const auto scan = extended_scan_code(sdl_scancode, (sdl_modifiers & KMOD_NUM) != 0)) {
-    return pc::extended_keystroke(*scan);
-  }
-  // Control with a letter types no text but has a character on the PC: 1 for A to 26 for Z.
-  if ((sdl_modifiers & KMOD_CTRL) && sdl_scancode >= SDL_SCANCODE_A && sdl_scancode <= SDL_SCANCODE_Z) {
-    return pc::keystroke(pc_scan_code(sdl_scancode), static_cast<uint8_t>(1 + sdl_scancode - SDL_SCANCODE_A));
-  }
-  return std::nullopt;
+std::optional<uint16_t> keydown_keystroke(const pc::UsKey* key, uint16_t sdl_modifiers) {
+  if (!key) return std::nullopt;
+  // Control with a letter types no text, but has a character on the PC.
+  return pc::place_keystroke(*key, (sdl_modifiers & KMOD_SHIFT) != 0, (sdl_modifiers & KMOD_CTRL) != 0,
+                             (sdl_modifiers & KMOD_NUM) == 0);
 }
 
-std::vector<uint16_t> text_keystrokes(const char* utf8, int sdl_scancode_of_key) {
+std::vector<uint16_t> text_keystrokes(const char* utf8, const pc::UsKey* key_pressed) {
   std::vector<uint16_t> keys;
-  const uint8_t scan = pc_scan_code(sdl_scancode_of_key);
   for (const char* c = utf8; *c; ++c) {
     const auto byte = static_cast<uint8_t>(*c);
     if (byte < 0x20 || byte > 0x7E) continue;
     // One key gives one character; a text of several (an input method's) takes the US keys' codes.
     const bool single = c == utf8 && c[1] == '\0';
-    keys.push_back(single && scan != 0 ? pc::keystroke(scan, byte) : pc::character_keystroke(*c));
+    keys.push_back(single ? pc::typed_keystroke(key_pressed, *c) : pc::character_keystroke(*c));
   }
   return keys;
 }
@@ -157,7 +126,10 @@ std::filesystem::path claim_screenshot_name(const std::filesystem::path& directo
       std::fclose(file);
       return path;
     }
-    if (errno != EEXIST) throw korvath::Error("cannot create " + path.string() + ": " + std::strerror(errno));
+    if (errno == EEXIST) continue;
+    const std::string reason =
+        errno == ENOENT ? "there is no folder " + directory.string() : support::system_reason(errno);
+    throw korvath::Error("cannot write " + path.string() + ": " + reason);
   }
 }
 
@@ -210,7 +182,7 @@ void WindowFrontend::poll(pc::Machine& machine) {
         break;
       case SDL_TEXTINPUT:
         if (swallow_text_) break;
-        for (const uint16_t key : text_keystrokes(event.text.text, last_scancode_)) machine.type_key(key);
+        for (const uint16_t key : text_keystrokes(event.text.text, last_key_)) machine.type_key(key);
         break;
       default:
         break;
@@ -233,9 +205,11 @@ void WindowFrontend::handle_keydown(pc::Machine& machine, int scancode, uint16_t
     pause(machine);
     return;
   }
-  last_scancode_ = scancode;
-  if (const auto key = pc::us_make_code_at_usage(scancode)) machine.press_key(*key);
-  if (const auto key = keydown_keystroke(scancode, modifiers)) machine.type_key(*key);
+  // SDL's scancodes count the keys' places as USB keyboards do, so the US table reads them directly; the
+  // event's one look-up is kept for the text that follows it.
+  last_key_ = pc::us_key_at_usage(scancode);
+  if (const auto key = pc::us_make_code_at_usage(scancode)) machine.press_key(*key);  // the modifiers too
+  if (const auto key = keydown_keystroke(last_key_, modifiers)) machine.type_key(*key);
 }
 
 // The events about the window itself: its closing, and whatever asks for it to be drawn again.
@@ -397,7 +371,7 @@ void WindowFrontend::write_screenshot(bool as_shown) {
       support::write_png_rgb(path, texture_rect_.width, texture_rect_.height,
                              scale_picture(*shown_, scaling_, texture_rect_.width, texture_rect_.height));
     } else {
-      support::write_png_rgb(path, pc::Frame::kWidth, pc::Frame::kHeight, frame_to_rgb(*shown_));
+      support::write_png_rgb(path, pc::kScreenWidth, pc::kScreenHeight, frame_to_rgb(*shown_));
     }
     std::cout << "Screenshot written to " << path.string() << "\n" << std::flush;
     show_notice("screenshot " + path.string());

@@ -12,6 +12,7 @@
 #include "host/gamepad.h"
 #include "host/picture_scaling.h"
 #include "host/speaker.h"
+#include "platform/us_keyboard.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -20,12 +21,14 @@ union SDL_Event;
 
 namespace host {
 
-// PC keystrokes (scan code high, character low) for SDL events. A key that types a character is
-// reported by its text, so the keyboard layout and Shift decide the character; the scan code is the PC
-// key at the same place. Keys without text give their code through keydown_keystroke.
-std::optional<uint16_t> keydown_keystroke(int sdl_scancode, uint16_t sdl_modifiers);
+// PC keystrokes (scan code high, character low) for SDL events. A key is the US table's key at the place
+// of its SDL scancode (pc::us_key_at_usage), looked up once when it goes down; nullptr for a key the PC
+// lacks. A key that types a character is reported by its text, so the keyboard layout and Shift decide
+// the character; the scan code is the PC key at the same place. Keys without text give their code
+// through keydown_keystroke.
+std::optional<uint16_t> keydown_keystroke(const pc::UsKey* key, uint16_t sdl_modifiers);
 // Characters outside ASCII are left out: the demo's PC has no code page loaded for them.
-std::vector<uint16_t> text_keystrokes(const char* utf8, int sdl_scancode_of_key);
+std::vector<uint16_t> text_keystrokes(const char* utf8, const pc::UsKey* key_pressed);
 
 // The pace of the speed keys: pages a second for a flip interval (0: unpaced), the next pace up or down
 // from one, and its words for the title.
@@ -90,7 +93,7 @@ class WindowFrontend final : public Frontend {
   bool stale_ = true;                 // the window needs drawing again (resized, exposed, new picture)
   bool closed_ = false;
   bool termination_requested_ = false;
-  int last_scancode_ = 0;             // the key whose text comes next
+  const pc::UsKey* last_key_ = nullptr;  // the key whose text comes next
   bool swallow_text_ = false;         // the key that ended a pause is not typed
   bool paused_ = false;
   enum class FullScreen { kOff, kByWindowManager, kCovering } fullscreen_ = FullScreen::kOff;

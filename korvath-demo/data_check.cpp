@@ -1,11 +1,18 @@
-// Looking for the demo's data files in the mounted directory.
+// Looking over the demo's data files in the mounted directory before the PC starts.
 #include "korvath-demo/data_check.h"
+
 
 #include <cctype>
 
 #include "demo/move_table.h"
+#include "helpers/frame_file.h"
+#include "helpers/helpers.h"
+#include "support/input_file.h"
+#include "support/system_reason.h"
 
 namespace demo {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -14,30 +21,78 @@ std::string upper(std::string text) {
   return text;
 }
 
-std::string shown_path(const std::filesystem::path& path) {
+std::string shown_path(const fs::path& path) {
   std::error_code error;
-  const std::filesystem::path relative = std::filesystem::relative(path, std::filesystem::current_path(), error);
+  const fs::path relative = fs::relative(path, fs::current_path(), error);
   if (error || relative.empty() || *relative.begin() == "..") return path.string();
   return relative.string();
 }
 
+std::string sample_data_hint(const std::optional<fs::path>& sample_data) {
+  if (sample_data) return "the sample data is in " + shown_path(*sample_data);
+  return "make-sample-data DIR writes the sample data set into DIR";
+}
+
+// The file's fault as a sentence, or nothing when the demo can read it as it should.
+std::optional<std::string> file_fault(const fs::path& file, bool palette) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = support::read_input_file(file);
+  } catch (const support::InputError& e) {
+    return e.what();
+  }
+  if (palette) {
+    if (const std::optional<std::string> fault = lib::palette_file_fault(bytes)) {
+      return shown_path(file) + " is not a palette file: " + *fault;
+    }
+    return std::nullopt;
+  }
+  try {
+    lib::decode_sprite_file(bytes);
+  } catch (const lib::FrameFileError& e) {
+    return shown_path(file) + " is not a valid frame file: " + e.what();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<std::string> missing_data_warning(const std::filesystem::path& dir,
-                                                const std::filesystem::path& sample_data) {
-  const std::filesystem::path where = dir.empty() ? std::filesystem::current_path() : dir;
+std::vector<std::string> data_warnings(const fs::path& dir, const std::optional<fs::path>& sample_data) {
+  const fs::path where = dir.empty() ? fs::current_path() : dir;
+  std::vector<std::string> warnings;
   bool palette = false, frames = false;
   std::error_code error;
-  for (auto entry = std::filesystem::directory_iterator(where, error); !error && entry != std::filesystem::end(entry);
-       entry.increment(error)) {
-    palette = palette || upper(entry->path().filename().string()) == demo::kPaletteFile;
-    frames = frames || upper(entry->path().extension().string()) == ".MCS";
+  auto entry = fs::directory_iterator(where, error);
+  for (; !error && entry != fs::end(entry); entry.increment(error)) {
+    const bool is_palette = upper(entry->path().filename().string()) == demo::kPaletteFile;
+    const bool is_frame = upper(entry->path().extension().string()) == ".MCS";
+    palette = palette || is_palette;
+    frames = frames || is_frame;
+    if (is_palette || is_frame) {
+      if (const std::optional<std::string> fault = file_fault(entry->path(), is_palette)) warnings.push_back(*fault);
+    }
   }
-  if (palette && frames) return std::nullopt;
+  if (error) {
+    return {"cannot list " + shown_path(where) + ": " + support::system_reason(error) +
+            "; the demo will show a blank screen"};
+  }
+  if (palette && frames) return warnings;
   const std::string palette_name(demo::kPaletteFile);
   const std::string what = !palette && !frames ? palette_name + " or frame files" : !palette ? palette_name : "frame files";
-  return "no " + what + " in " + shown_path(where) +
-         ": the demo will show a blank screen; the sample data is in " + shown_path(sample_data);
+  warnings.insert(warnings.begin(), "no " + what + " in " + shown_path(where) +
+                                        ": the demo will show a blank screen; " + sample_data_hint(sample_data));
+  return warnings;
+}
+
+std::optional<fs::path> sample_data_location(const fs::path& built) {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const fs::path installed = program.parent_path().parent_path() / "share" / "korvath" / "data";
+    if (fs::is_directory(installed, error)) return installed;
+  }
+  if (fs::is_directory(built, error)) return built;
+  return std::nullopt;
 }
 
 }  // namespace demo

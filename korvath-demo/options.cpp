@@ -20,10 +20,11 @@ constexpr const char* kSummary =
     "either trigger throws (5); Start ends (Q).";
 
 constexpr const char* kKeyScriptHelp =
-    "Key scripts (--keys): one character a key; {Left} {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn}\n"
-    "{Ins} {Del} {F1}..{F10} name the extended keys and {{ types a brace. The script starts when the\n"
-    "program first reads its keyboard; each key is typed when the program finds its keyboard empty. A\n"
-    "headless run ends when the program ends, at {end}, at --frames, or once the script is used up and\n"
+    "Key scripts (--keys): one key for each character (a character no key of the PC keyboard types is\n"
+    "refused); {Left} {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F10} name the\n"
+    "extended keys, in any case, and {{ types a brace. The script starts when the program first reads its\n"
+    "keyboard; each key is typed when the program finds its keyboard empty, in the window as headless.\n"
+    "A headless run ends when the program ends, at {end}, at --frames, or once the keys are used up and\n"
     "the program has sat idle for a second (waiting for a key, its picture unchanged).\n"
     "  {wait N}             let N PC frames (70 a second) pass before going on: {wait 140}6 holds the\n"
     "                       title two seconds, then walks\n"
@@ -32,7 +33,7 @@ constexpr const char* kKeyScriptHelp =
     "  {down K} {up K}      press key K and hold it (it types once, as a key going down does), let it go;\n"
     "                       K is a character or a name: Left, Space, Enter, Esc, Shift, Ctrl, Alt ...\n"
     "  {hold K N}           {down K}{wait N}{up K}\n"
-    "  {end}                end the run here\n"
+    "  {end}                end the run here (in lower case: {End} is the End key)\n"
     "Example: 1{wait 5}{burst}33333333333333333333{/burst} types 20 low kicks during a low punch.";
 
 // A key script is checked as the command line is read, so that a bad one is a usage error.
@@ -70,9 +71,12 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
   app.add_option("--dir", dir, "mount DIR as the program's current directory (drive C:); default: the current one")
       ->type_name("DIR")
       ->check(support::existing_directory());
-  app.add_option("--keys", o.run.keys, "headless: type these keys (see below)")->type_name("KEYS")->check(key_script());
+  app.add_option("--keys", o.run.keys, "type these keys, headless or in the window (see below)")
+      ->type_name("KEYS")
+      ->check(key_script());
   app.add_option("--trace", o.run.trace,
-                 "write one JSON object a line for each key, frame, bell and tone, and the end")
+                 "write one JSON object a line for each key, frame, bell and tone, and the end (a file only when "
+                 "the run ends; a FIFO line by line)")
       ->type_name("FILE");
   app.add_option("--screenshot", o.screenshot, "write the last picture shown as a PNG when the run ends")
       ->type_name("FILE.png");

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/vga_mode.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -89,7 +91,7 @@ void Display::render(Frame& frame) const {
   const uint8_t* const planes[4] = {vga_.plane(0).data(), vga_.plane(1).data(), vga_.plane(2).data(),
                                     vga_.plane(3).data()};
   uint8_t* out = frame.pixels.data();
-  for (int y = 0; y < Frame::kHeight; ++y, out += Frame::kWidth) {
+  for (int y = 0; y < kScreenHeight; ++y, out += kScreenWidth) {
     const uint16_t row = static_cast<uint16_t>(latched_start_ + y * kLineBytes);
     if (crtc.byte_addressing() && uint32_t{row} + kLineBytes <= Vga::kPlaneSize) {
       interleave_row(planes, row, out);  // the row in one piece

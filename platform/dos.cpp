@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/dos_errors.h"
 #include "platform/machine.h"
 
 namespace fs = std::filesystem;

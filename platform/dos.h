@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/dos_drive.h"
-#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/far_buffer.h"
 #include "platform/registers.h"
@@ -29,7 +28,6 @@ class Dos {
   Dos(Machine& machine, std::filesystem::path drive_c);
   // One service call by register convention; failures set the carry flag with the DOS error code in AX.
   void call(Registers& regs);
-
 
  private:
   // Console bytes to the host; the bell sounds the speaker instead.

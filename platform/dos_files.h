@@ -3,11 +3,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace pc {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/vga_mode.h"
 
 namespace pc {
 
@@ -16,8 +17,7 @@ class Machine;
 
 // The picture of one displayed frame, as the host receives it.
 struct Frame {
-  static constexpr int kWidth = 320, kHeight = 200;
-  std::array<uint8_t, kWidth * kHeight> pixels{};       // palette indices, row by row
+  std::array<uint8_t, kScreenPixels> pixels{};          // palette indices, row by row
   std::array<std::array<uint8_t, 3>, 256> palette{};    // the DAC, 8 bits a component
   uint64_t number = 0;                                  // displayed frames since power-on
   Nanoseconds time = 0;                                 // PC time at the start of the frame

@@ -1,6 +1,8 @@
 // The type-ahead buffer and the flags in the BIOS data area, the keys that are down, and key texts.
 #include "platform/keyboard.h"
 
+#include <string_view>
+
 #include "platform/bios_data_area.h"
 #include "platform/us_keyboard.h"
 
@@ -12,34 +14,38 @@ using namespace bios_data;
 
 // The shift-flag bit a modifier key holds, and the bit of the left or right one alone.
 struct Modifier {
-  MakeCode key;
-  uint8_t shift_bit;    // in the shift flags: held, by either key
-  FarBuffer own_flags;  // where the key's own bit is
+  std::string_view place;  // in the US key tables
+  uint8_t shift_bit;       // in the shift flags: held, by either key
+  FarBuffer own_flags;     // where the key's own bit is
   uint8_t own_bit;
 };
 constexpr Modifier kModifiers[] = {
-    {{scan::kLeftShift}, shift::kLeftShift, kShiftFlags, shift::kLeftShift},
-    {{scan::kRightShift}, shift::kRightShift, kShiftFlags, shift::kRightShift},
-    {{scan::kCtrl}, shift::kCtrl, kShiftFlags2, 0x01},
-    {{scan::kCtrl, true}, shift::kCtrl, kKeyboardFlags3, 0x04},
-    {{scan::kAlt}, shift::kAlt, kShiftFlags2, 0x02},
-    {{scan::kAlt, true}, shift::kAlt, kKeyboardFlags3, 0x08},
+    {"ShiftLeft", shift::kLeftShift, kShiftFlags, shift::kLeftShift},
+    {"ShiftRight", shift::kRightShift, kShiftFlags, shift::kRightShift},
+    {"ControlLeft", shift::kCtrl, kShiftFlags2, 0x01},
+    {"ControlRight", shift::kCtrl, kKeyboardFlags3, 0x04},
+    {"AltLeft", shift::kAlt, kShiftFlags2, 0x02},
+    {"AltRight", shift::kAlt, kKeyboardFlags3, 0x08},
 };
 
 // The lock keys and Insert: each press turns its state over; the second flags say it is held.
 struct Toggle {
-  uint8_t scan;
+  std::string_view place;
   uint8_t bit;  // the same bit in the shift flags (on) and the second flags (held)
   uint8_t led;  // its light, for the three locks
 };
 constexpr Toggle kToggles[] = {
-    {scan::kScrollLock, shift::kScrollLock, 0x01},
-    {scan::kNumLock, shift::kNumLock, 0x02},
-    {scan::kCapsLock, shift::kCapsLock, 0x04},
-    {scan::kIns, shift::kInsert, 0},
+    {"ScrollLock", shift::kScrollLock, 0x01},
+    {"NumLock", shift::kNumLock, 0x02},
+    {"CapsLock", shift::kCapsLock, 0x04},
+    {"Insert", shift::kInsert, 0},
+    {"Numpad0", shift::kInsert, 0},  // Insert while the keypad moves
 };
 
+MakeCode code_at(std::string_view place) { return *us_make_code_named(place); }
+
 constexpr uint8_t kEnhancedKeyboard = 0x10;  // in the third flags
+constexpr uint8_t kBreakBit = 0x80;          // a break code is the make code with this bit set
 
 }  // namespace
 
@@ -109,7 +115,7 @@ void Keyboard::release_all() {
 uint8_t Keyboard::shift_flags() const { return memory_.read8(kShiftFlags); }
 
 void Keyboard::send(MakeCode key, bool up) {
-  last_byte_ = static_cast<uint8_t>((key.scan & 0x7F) | (up ? scan::kBreak : 0));
+  last_byte_ = static_cast<uint8_t>((key.scan & 0x7F) | (up ? kBreakBit : 0));
 }
 
 void Keyboard::set_bits(FarBuffer at, uint8_t bits, bool on) {
@@ -121,17 +127,19 @@ void Keyboard::set_bits(FarBuffer at, uint8_t bits, bool on) {
 // and Insert turned over on each new press (not on the keyboard's repeats).
 void Keyboard::update_flags(MakeCode key, bool up, bool repeat) {
   for (const Modifier& modifier : kModifiers) {
-    if (modifier.key != key) continue;
+    if (code_at(modifier.place) != key) continue;
     set_bits(modifier.own_flags, modifier.own_bit, !up);
     bool held = false;
-    for (const Modifier& other : kModifiers) held = held || (other.shift_bit == modifier.shift_bit && down(other.key));
+    for (const Modifier& other : kModifiers) {
+      held = held || (other.shift_bit == modifier.shift_bit && down(code_at(other.place)));
+    }
     set_bits(kShiftFlags, modifier.shift_bit, held);
     return;
   }
   for (const Toggle& toggle : kToggles) {
-    if (toggle.scan != key.scan) continue;
+    if (code_at(toggle.place) != key) continue;
     // The keypad's 0 is Insert only while it does not type a digit (Num Lock off, or on with Shift).
-    if (toggle.scan == scan::kIns && !key.extended) {
+    if (toggle.place == "Numpad0") {
       const uint8_t flags = shift_flags();
       const bool digit = ((flags & shift::kNumLock) != 0) != ((flags & (shift::kLeftShift | shift::kRightShift)) != 0);
       if (digit) return;

@@ -16,16 +16,6 @@
 
 namespace pc {
 
-namespace scan {
-constexpr uint8_t kHome = 0x47, kUp = 0x48, kPgUp = 0x49, kLeft = 0x4B, kCentre = 0x4C, kRight = 0x4D,
-                  kEnd = 0x4F, kDown = 0x50, kPgDn = 0x51, kIns = 0x52, kDel = 0x53;
-constexpr uint8_t kF1 = 0x3B;  // F1 to F10 are 0x3B to 0x44
-constexpr uint8_t kLeftShift = 0x2A, kRightShift = 0x36, kCtrl = 0x1D, kAlt = 0x38, kCapsLock = 0x3A,
-                  kNumLock = 0x45, kScrollLock = 0x46;
-constexpr uint8_t kBreak = 0x80;      // added to a make code when the key comes up
-constexpr uint8_t kExtended = 0xE0;   // the prefix an enhanced keyboard sends before its grey keys' codes
-}  // namespace scan
-
 // The code a key sends when it goes down: its scan code, and for the grey keys of an enhanced keyboard
 // (the arrows and the block above them, the right Ctrl and Alt, the keypad's Enter and /) the E0 prefix.
 struct MakeCode {

@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos.h"
-#include "platform/far_buffer.h"
 #include "platform/host_seam.h"
 #include "platform/keyboard.h"
 #include "platform/memory.h"
@@ -124,7 +123,6 @@ class Machine {
   void resume_clock() { clock_->resume(); }
   // Ends the program at its next contact with the PC (ProgramTerminated).
   void request_termination() { termination_requested_ = true; }
-  bool termination_requested() const { return termination_requested_; }
   // After the program has been ended, the PC runs on for whatever the host still does with it.
   void clear_termination() { termination_requested_ = false; }
 

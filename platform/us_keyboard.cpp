@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/bios_data_area.h"
+#include "platform/keyboard.h"
 
 namespace pc {
 
@@ -105,11 +106,9 @@ constexpr UsKey kKeys[] = {
 };
 
 constexpr UsModifierKey kModifierKeys[] = {
-    {"ControlLeft", 224, {scan::kCtrl}},         {"ShiftLeft", 225, {scan::kLeftShift}},
-    {"AltLeft", 226, {scan::kAlt}},              {"ControlRight", 228, {scan::kCtrl, true}},
-    {"ShiftRight", 229, {scan::kRightShift}},    {"AltRight", 230, {scan::kAlt, true}},
-    {"CapsLock", 57, {scan::kCapsLock}},         {"NumLock", 83, {scan::kNumLock}},
-    {"ScrollLock", 71, {scan::kScrollLock}},
+    {"ControlLeft", 224, {0x1D}},        {"ShiftLeft", 225, {0x2A}},  {"AltLeft", 226, {0x38}},
+    {"ControlRight", 228, {0x1D, true}}, {"ShiftRight", 229, {0x36}}, {"AltRight", 230, {0x38, true}},
+    {"CapsLock", 57, {0x3A}},            {"NumLock", 83, {0x45}},     {"ScrollLock", 71, {0x46}},
 };
 
 // The keypad's Enter and / are grey keys too, though the table types them as their main-block twins.
@@ -117,9 +116,8 @@ bool sends_extended(const UsKey& key) {
   return key.kind == K::kGrey || key.position == "NumpadEnter" || key.position == "NumpadDivide";
 }
 
-// The character a keypad key types with Num Lock on (its digit or point), or 0.
+// The character a keypad key types with Num Lock on: its digit or point.
 char keypad_digit(const UsKey& key) {
-  if (key.kind != K::kKeypadMove) return 0;
   const std::string_view name = key.position.substr(6);  // "Numpad" and the rest
   return name == "Decimal" ? '.' : name[0];
 }
@@ -150,34 +148,31 @@ std::optional<MakeCode> us_make_code_named(std::string_view position) {
   return std::nullopt;
 }
 
+// The BIOS makes what the key makes by its place, or else its character under Shift and Caps Lock (the
+// keypad's digits with Num Lock, its operators as they are).
 std::optional<uint16_t> bios_keystroke(MakeCode code, uint8_t shift_flags) {
   namespace shift = bios_data::shift;
   const auto found = std::find_if(std::begin(kKeys), std::end(kKeys), [code](const UsKey& k) { return make_code(k) == code; });
   if (found == std::end(kKeys)) return std::nullopt;
-  const UsKey* key = found;
+  const UsKey& key = *found;
   const bool shifted = (shift_flags & (shift::kLeftShift | shift::kRightShift)) != 0;
   const bool ctrl = (shift_flags & shift::kCtrl) != 0;
-  switch (key->kind) {
+  const bool keypad_moves = ((shift_flags & shift::kNumLock) != 0) == shifted;
+  if (const auto by_place = place_keystroke(key, shifted, ctrl, keypad_moves)) return by_place;
+  switch (key.kind) {
     case K::kTyping: {
-      if (key->plain == 0) return std::nullopt;
-      const bool letter = key->plain >= 'a' && key->plain <= 'z';
-      if (ctrl) return letter ? std::optional(keystroke(key->scan, static_cast<uint8_t>(key->plain - 'a' + 1))) : std::nullopt;
+      if (key.plain == 0 || ctrl) return std::nullopt;
+      const bool letter = key.plain >= 'a' && key.plain <= 'z';
       const bool upper = shifted != (letter && (shift_flags & shift::kCapsLock) != 0);
-      return keystroke(key->scan, static_cast<uint8_t>(upper ? key->shifted : key->plain));
+      return keystroke(key.scan, static_cast<uint8_t>(upper ? key.shifted : key.plain));
     }
-    case K::kControl:
-      if (key->plain == '\t' && shifted) return extended_keystroke(key->scan);  // Shift+Tab
-      return keystroke(key->scan, static_cast<uint8_t>(key->plain));
     case K::kKeypad:
-      return keystroke(key->scan, static_cast<uint8_t>(keypad_operator(*key)));
+      return keystroke(key.scan, static_cast<uint8_t>(keypad_operator(key)));
     case K::kKeypadMove:
-      if (((shift_flags & shift::kNumLock) != 0) != shifted) return keystroke(key->scan, static_cast<uint8_t>(keypad_digit(*key)));
-      return extended_keystroke(key->scan);
-    case K::kGrey:
-    case K::kFunction:
-      return extended_keystroke(key->scan);
+      return keystroke(key.scan, static_cast<uint8_t>(keypad_digit(key)));
+    default:
+      return std::nullopt;
   }
-  return std::nullopt;
 }
 
 std::span<const UsKey> us_keys() { return kKeys; }
@@ -201,6 +196,30 @@ const UsKey* us_key_typing(char character) {
     if (key.plain == character || key.shifted == character) return &key;
   }
   return nullptr;
+}
+
+std::optional<uint16_t> place_keystroke(const UsKey& key, bool shift, bool ctrl, bool keypad_moves) {
+  switch (key.kind) {
+    case K::kControl:
+      if (key.plain == '\t' && shift) return extended_keystroke(key.scan);
+      return keystroke(key.scan, static_cast<uint8_t>(key.plain));
+    case K::kGrey:
+    case K::kFunction:
+      return extended_keystroke(key.scan);
+    case K::kKeypadMove:
+      if (keypad_moves) return extended_keystroke(key.scan);
+      return std::nullopt;
+    case K::kTyping:
+      if (!ctrl || key.plain < 'a' || key.plain > 'z') return std::nullopt;
+      return keystroke(key.scan, static_cast<uint8_t>(1 + key.plain - 'a'));
+    default:
+      return std::nullopt;
+  }
+}
+
+uint16_t typed_keystroke(const UsKey* key, char character) {
+  if (!key || key->kind == K::kGrey || key->kind == K::kFunction) return character_keystroke(character);
+  return keystroke(key->scan, static_cast<uint8_t>(character));
 }
 
 }  // namespace pc

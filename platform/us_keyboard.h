@@ -33,6 +33,15 @@ const UsKey* us_key_named(std::string_view position);
 // The typing or control key that types an ASCII character, or nullptr when no single key does.
 const UsKey* us_key_typing(char character);
 
+// How a real key at a place of the table becomes a PC keystroke, for every host that reads real keys.
+// The keystroke a key makes by its place alone, whatever the layout: the control keys (with Shift, Tab
+// gives code 0), the grey and function keys and the keypad while it moves (code 0 and the scan code), and
+// Ctrl with a letter (characters 1 to 26). Nothing for a key whose character decides its keystroke.
+std::optional<uint16_t> place_keystroke(const UsKey& key, bool shift, bool ctrl, bool keypad_moves);
+// A character typed by the key at a place (nullptr: no place known): the character with that key's scan
+// code, or with the scan code of the US key that types it where the key types no character of its own.
+uint16_t typed_keystroke(const UsKey* key, char character);
+
 // The code a key of the table sends when it goes down.
 MakeCode make_code(const UsKey& key);
 

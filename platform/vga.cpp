@@ -1,7 +1,6 @@
 // CPU access to video memory and port dispatch of the VGA model.
 #include "platform/vga.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace pc {

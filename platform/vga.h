@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/vga_crtc.h"
 #include "platform/vga_dac.h"
-#include "platform/vga_graphics.h"
-#include "platform/vga_sequencer.h"
+#include "platform/vga_registers.h"
 
 namespace pc {
 

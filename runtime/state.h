@@ -8,12 +8,13 @@
 
 #include "platform/far_buffer.h"
 #include "platform/memory.h"
+#include "platform/vga_mode.h"
 
 namespace lib {
 
 // The display kernel's clip window, inclusive, in screen pixels.
 struct ClipWindow {
-  int16_t x1 = 0, y1 = 0, x2 = 319, y2 = 199;
+  int16_t x1 = 0, y1 = 0, x2 = pc::kScreenWidth - 1, y2 = pc::kScreenHeight - 1;
 };
 
 // The display kernel's pages and clip window.

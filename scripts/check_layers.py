@@ -4,8 +4,9 @@
 The plan is the fenced block under "## The layers": one floor a line, the top floor first, each line
 the rooms on that floor (folders ending in "/", or a top-level header) then two spaces and what they
 hold. A file may include its own room and the rooms on the floors below; never a floor above, nor
-another room on its own floor. The library's rooms (from support/ up to helpers/) may take only
-support/error.h from support/, so the library never needs the host's PNG or command-line code.
+another room on its own floor. The library's rooms (from platform/ up to helpers/) may take only the
+header-only support/error.h and support/english.h from support/, so the library never needs the host's
+PNG, file or command-line code.
 The README's Layout block must name the same rooms in the same order.
 
 Usage: check_layers.py [SOURCE_DIR]. Exit status 0 when every include keeps the plan, 1 otherwise.
@@ -15,7 +16,8 @@ import re
 import sys
 
 LIBRARY_ROOMS = ("platform/", "runtime/", "video/", "text/", "services/", "helpers/")
-SUPPORT_FOR_THE_LIBRARY = "support/error.h"
+# Header-only, and so no link to the host side: the error type and the wording of counts.
+SUPPORT_FOR_THE_LIBRARY = ("support/error.h", "support/english.h")
 SKIPPED_FOLDERS = {".git", "node_modules"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -88,8 +90,8 @@ def faults(root, floors):
                     yield f"{where}, a floor above {room}"
                 elif floor_of[target_room] == floor_of[room]:
                     yield f"{where}, from {target_room} beside {room} on its floor"
-                elif room in LIBRARY_ROOMS and target_room == "support/" and target != SUPPORT_FOR_THE_LIBRARY:
-                    yield f"{where}: the library takes only {SUPPORT_FOR_THE_LIBRARY} from support/"
+                elif room in LIBRARY_ROOMS and target_room == "support/" and target not in SUPPORT_FOR_THE_LIBRARY:
+                    yield f"{where}: the library takes only {' and '.join(SUPPORT_FOR_THE_LIBRARY)} from support/"
 
 
 def main():

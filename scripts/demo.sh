@@ -13,10 +13,10 @@ elif reason=$("$demo" --check-window); then
   echo "Opening the demo in a window: digits play moves, Q ends, F12 saves a screenshot into $build."
   exec "$demo" --dir "$data" --shot-dir "$build"
 fi
-# A tour: the title held two seconds (140 PC frames), then walk right, every kick and punch, the
-# projectile (twice, the second time with its trail after the low punch's odd frame count), walk back,
-# and end.
-keys="{wait 140}66973821558444q"
+# A tour: the title held two seconds (140 PC frames), then walk right, the kicks and the punch, the
+# projectile, the low punch, the projectile again (with its trail now: the low punch's odd frame count
+# has turned the pages), the spinning kick, walk back, and end.
+keys="{wait 140}6697325158444q"
 echo "$reason"
 echo "Playing a headless tour of every move instead (keys $keys)."
 "$demo" --headless --dir "$data" --keys "$keys" --record "$out/tour.gif" \

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "runtime/dos_call.h"
 #include "runtime/vga_ports.h"
@@ -17,7 +18,7 @@ namespace lib {
 namespace {
 
 constexpr uint16_t kPcxHeaderBytes = 128;
-constexpr uint32_t kPicturePixels = 64000;
+constexpr uint32_t kPicturePixels = pc::kScreenPixels;
 
 pc::FarBuffer draw_page_start() { return {pc::kVideoSegment, program().scr.draw_offset}; }
 

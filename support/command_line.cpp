@@ -2,8 +2,10 @@
 #include "support/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -69,15 +71,81 @@ std::string lower_first(std::string text) {
   return text;
 }
 
+// A word that reads as an option: a dash and more, but not "--" and not a negative number.
+bool looks_like_option(const std::string& word) {
+  if (word.size() < 2 || word[0] != '-' || word == "--") return false;
+  return !(std::isdigit(static_cast<unsigned char>(word[1])) || word[1] == '.');
+}
+
 // The word to blame among the arguments CLI11 could not place: an unknown option before a stray name.
-std::string unexpected_argument(const std::string& listed) {
-  std::istringstream words(listed);
-  std::string word, first;
-  while (words >> word) {
-    if (word.rfind('-', 0) == 0 && word.size() > 1) return "unknown option " + word.substr(0, word.find('='));
-    if (first.empty()) first = word;
+// Whatever follows "--" is a name, never an option.
+std::string unexpected_argument(const std::vector<std::string>& words) {
+  std::string stray;
+  bool options_ended = false;
+  for (const std::string& word : words) {
+    if (word == "--") {
+      options_ended = true;
+    } else if (!options_ended && looks_like_option(word)) {
+      return "unknown option " + word.substr(0, word.find('='));
+    } else if (stray.empty()) {
+      stray = word;
+    }
   }
-  return "unexpected argument '" + first + "'";
+  return "unexpected argument '" + stray + "'";
+}
+
+std::vector<std::string> words_of(const std::string& listed) {
+  std::istringstream in(listed);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// An unknown option among the words CLI11 set aside, or nothing: it is the first fault to name, even when
+// an argument is missing too ("txtpreview --no-such-option" is not a missing TEXT).
+std::optional<std::string> unknown_option(const std::vector<std::string>& set_aside) {
+  bool options_ended = false;
+  for (const std::string& word : set_aside) {
+    if (word == "--") options_ended = true;
+    if (!options_ended && looks_like_option(word)) return "unknown option " + word.substr(0, word.find('='));
+  }
+  return std::nullopt;
+}
+
+// "--keys=" is the empty value, as "--keys ''" is; CLI11 would take it for a missing one.
+std::vector<std::string> with_empty_values_apart(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  bool options_ended = false;
+  for (const std::string& arg : args) {
+    options_ended = options_ended || arg == "--";
+    if (!options_ended && arg.size() > 3 && arg.rfind("--", 0) == 0 && arg.back() == '=' &&
+        arg.find('=') == arg.size() - 1) {
+      out.push_back(arg.substr(0, arg.size() - 1));
+      out.emplace_back();
+    } else {
+      out.push_back(arg);
+    }
+  }
+  return out;
+}
+
+// Every option and switch taken once: a second --scale is a fault to name, not a choice to make for the
+// user (CLI11 would keep the last switch silently).
+void refuse_repeats(CLI::App& app) {
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_name() != "--help" && option->get_name() != "--version" && option->nonpositional()) {
+      option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    }
+  }
+  for (CLI::App* command : app.get_subcommands({})) refuse_repeats(*command);
+}
+
+// The subcommand being read when the parse stopped, or the program itself.
+CLI::App* command_in_progress(CLI::App& app) {
+  for (CLI::App* command : app.get_subcommands({})) {
+    if (command->count() > 0) return command_in_progress(*command);
+  }
+  return &app;
 }
 
 }  // namespace
@@ -91,7 +159,9 @@ CommandLine::CommandLine(std::string program, std::string summary) : app_(std::m
 }
 
 bool CommandLine::parse(const std::vector<std::string>& args, std::ostream& out) {
-  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  const std::vector<std::string> spelt = with_empty_values_apart(args);
+  std::vector<std::string> reversed(spelt.rbegin(), spelt.rend());  // CLI11 takes them last first
+  refuse_repeats(app_);
   try {
     app_.parse(reversed);
     return true;
@@ -99,7 +169,15 @@ bool CommandLine::parse(const std::vector<std::string>& args, std::ostream& out)
     app_.exit(asked, out, out);
     return false;
   } catch (const CLI::ParseError& error) {
-    throw korvath::UsageError(usage_message(error));
+    CLI::App* command = command_in_progress(app_);
+    const std::string name = command == &app_ ? std::string() : command->get_name();
+    std::vector<std::string> set_aside = app_.remaining();
+    if (command != &app_) {
+      const std::vector<std::string> own = command->remaining();
+      set_aside.insert(set_aside.begin(), own.begin(), own.end());
+    }
+    if (const std::optional<std::string> unknown = unknown_option(set_aside)) throw korvath::UsageError(*unknown, name);
+    throw korvath::UsageError(usage_message(error), name);
   }
 }
 
@@ -140,9 +218,12 @@ std::string usage_message(const CLI::ParseError& error) {
   // "--dir: 1 required DIR missing"
   static const std::regex missing_value(R"(^(\S+): \d+ required .* missing$)");
   if (std::regex_match(text, match, missing_value)) return match[1].str() + " needs a value";
-  // "The following argument(s) was/were not expected: a b"
-  static const std::regex extras(R"(^The following arguments? (?:was|were) not expected: (.*)$)");
-  if (std::regex_match(text, match, extras)) return unexpected_argument(match[1].str());
+  // "The following argument(s) was/were not expected: a b", after "COMMAND: " in a subcommand
+  static const std::regex extras(R"(^(?:\S+: )?The following arguments? (?:was|were) not expected: (.*)$)");
+  if (std::regex_match(text, match, extras)) return unexpected_argument(words_of(match[1].str()));
+  // "--scale: At Most 1 required but received 2": an option given twice
+  static const std::regex repeated(R"(^(\S+): At Most 1 required but received \d+$)");
+  if (std::regex_match(text, match, repeated)) return match[1].str() + " is given more than once";
   // "Could not convert: --headless = maybe": a flag given a value it cannot take
   static const std::regex not_converted(R"(^Could not convert: (\S+) = (.*)$)");
   if (std::regex_match(text, match, not_converted)) {
@@ -159,7 +240,8 @@ int run_reporting(std::string_view program, std::ostream& err, const std::functi
     if (!std::cout.flush()) throw korvath::Error("cannot write to standard output");
     return status;
   } catch (const korvath::UsageError& e) {
-    err << program << ": " << e.what() << "\n" << "Try '" << program << " --help' for more information.\n";
+    const std::string help = std::string(program) + (e.command().empty() ? "" : " " + e.command()) + " --help";
+    err << program << ": " << e.what() << "\n" << "Try '" << help << "' for more information.\n";
     return 2;
   } catch (const std::exception& e) {
     err << program << ": " << e.what() << "\n";

@@ -3,6 +3,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace korvath {
 
@@ -15,7 +16,14 @@ class Error : public std::runtime_error {
 // A command line the program cannot read: reported with a pointer to --help, exit status 2.
 class UsageError : public Error {
  public:
-  using Error::Error;
+  // `command`: the subcommand whose --help explains the fault ("info" points at 'mcstool info --help');
+  // empty for the program's own --help.
+  explicit UsageError(const std::string& message, std::string command = {})
+      : Error(message), command_(std::move(command)) {}
+  const std::string& command() const { return command_; }
+
+ private:
+  std::string command_;
 };
 
 }  // namespace korvath

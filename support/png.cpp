@@ -3,9 +3,12 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
+
+#include "support/input_file.h"
 
 namespace support {
 
@@ -21,9 +24,9 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-File open_file(const std::filesystem::path& path, const char* mode) {
-  File f(std::fopen(path.c_str(), mode));
-  if (!f) throw PngError("cannot open " + path.string());
+File open_for_reading(const std::filesystem::path& path) {
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) throw PngError("cannot read " + path.string() + ": " + missing_reason(path, errno));
   return f;
 }
 
@@ -48,7 +51,6 @@ std::string explain_libpng(const std::string& message) {
       {"Too much image data", "the picture data runs on past its last row"},
       {"IEND: out of place", "its closing chunk comes before the picture data"},
       {"CRC error", "a chunk is damaged (its checksum does not match)"},
-      {"Write Error", "the data could not be written (is the disk full?)"},
   };
   for (const Plain& p : kPlain) {
     if (message.find(p.libpng) != std::string::npos) return std::string(p.plain) + " (libpng: " + message + ")";
@@ -56,12 +58,18 @@ std::string explain_libpng(const std::string& message) {
   return "libpng: " + message;
 }
 
+// libpng hands its bytes to the output, whose failures (a full disk) come out with their reason.
+void write_to_output(png_structp png, png_bytep bytes, png_size_t count) {
+  static_cast<OutputFile*>(png_get_io_ptr(png))->write(std::span<const uint8_t>(bytes, count));
+}
+void flush_output(png_structp) {}
+
 class Writer {
  public:
-  explicit Writer(const std::filesystem::path& path) : path_(path), file_(open_file(path, "wb")) {
+  explicit Writer(OutputFile& out) {
     png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     info_ = png_create_info_struct(png_);
-    png_init_io(png_, file_.get());
+    png_set_write_fn(png_, &out, write_to_output, flush_output);
   }
   ~Writer() { png_destroy_write_struct(&png_, &info_); }
   png_structp png() { return png_; }
@@ -70,34 +78,31 @@ class Writer {
     png_write_info(png_, info_);
     for (int y = 0; y < height; ++y) png_write_row(png_, data + y * stride);
     png_write_end(png_, nullptr);
-    if (std::fflush(file_.get()) != 0) throw PngError("cannot write " + path_.string());
   }
 
  private:
-  std::filesystem::path path_;
-  File file_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
 };
 
 // Runs a write through libpng, its failures reported with the file's name.
 template <typename Write>
-void writing(const std::filesystem::path& path, Write write) {
+void writing(const OutputFile& out, Write write) {
   try {
     write();
   } catch (const LibpngError& e) {
-    throw PngError("cannot write " + path.string() + ": " + explain_libpng(e.what()));
+    throw PngError("cannot write " + out.path().string() + ": " + explain_libpng(e.what()));
   }
 }
 
 }  // namespace
 
-void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
+void write_png_indexed(OutputFile& out, int width, int height, const std::vector<uint8_t>& pixels,
                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
   if (pixels.size() != static_cast<size_t>(width) * height) throw PngError("pixel count does not match the size");
   if (palette.empty() || palette.size() > 256) throw PngError("an indexed PNG needs 1 to 256 colours");
-  writing(path, [&] {
-    Writer w(path);
+  writing(out, [&] {
+    Writer w(out);
     png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> colours(palette.size());
@@ -113,14 +118,27 @@ void write_png_indexed(const std::filesystem::path& path, int width, int height,
   });
 }
 
-void write_png_rgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb) {
+void write_png_rgb(OutputFile& out, int width, int height, const std::vector<uint8_t>& rgb) {
   if (rgb.size() != static_cast<size_t>(width) * height * 3) throw PngError("pixel count does not match the size");
-  writing(path, [&] {
-    Writer w(path);
+  writing(out, [&] {
+    Writer w(out);
     png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     w.write_rows(rgb.data(), height, static_cast<size_t>(width) * 3);
   });
+}
+
+void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
+                       const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
+  OutputFile out(path);
+  write_png_indexed(out, width, height, pixels, palette, transparent);
+  out.commit();
+}
+
+void write_png_rgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb) {
+  OutputFile out(path);
+  write_png_rgb(out, width, height, rgb);
+  out.commit();
 }
 
 namespace {
@@ -180,7 +198,7 @@ PngImage decode_png(const std::filesystem::path& path, FILE* file) {
 }  // namespace
 
 PngImage read_png(const std::filesystem::path& path) {
-  File file = open_file(path, "rb");
+  File file = open_for_reading(path);
   uint8_t signature[8] = {};
   if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
     throw PngError(path.string() + " is not a PNG file");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/error.h"
+#include "support/output_file.h"
 
 namespace support {
 
@@ -29,6 +30,12 @@ struct PngImage {
 // Whether the bytes begin with the PNG signature.
 bool has_png_signature(std::span<const uint8_t> bytes);
 
+// Into an output opened under the output rule, which the caller commits; throws PngError for a picture
+// libpng refuses, OutputError for a write that fails.
+void write_png_indexed(OutputFile& out, int width, int height, const std::vector<uint8_t>& pixels,
+                       const std::vector<Rgb>& palette, std::optional<uint8_t> transparent = std::nullopt);
+void write_png_rgb(OutputFile& out, int width, int height, const std::vector<uint8_t>& rgb);
+// The same into a file of that name, committed when whole (support/output_file.h).
 void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent = std::nullopt);
 void write_png_rgb(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgb);

@@ -52,8 +52,9 @@ std::optional<uint8_t> symbol_trail(char32_t c) {
   return std::nullopt;
 }
 
-// Decodes the character at `pos`, advancing it; nullopt (and one byte consumed) for malformed input.
-std::optional<char32_t> decode(std::string_view s, size_t& pos) {
+}  // namespace
+
+std::optional<char32_t> decode_utf8(std::string_view s, size_t& pos) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char lead = byte(pos);
   size_t length = 0;
@@ -91,8 +92,6 @@ std::optional<char32_t> decode(std::string_view s, size_t& pos) {
   return value;
 }
 
-}  // namespace
-
 uint16_t johab_code(char32_t c) {
   if (c >= 0xAC00 && c <= 0xD7A3) {
     const unsigned s = static_cast<unsigned>(c - 0xAC00);
@@ -113,7 +112,7 @@ JohabText utf8_to_johab(std::string_view utf8) {
   JohabText out;
   size_t pos = 0;
   while (pos < utf8.size()) {
-    const std::optional<char32_t> c = decode(utf8, pos);
+    const std::optional<char32_t> c = decode_utf8(utf8, pos);
     if (c && *c < 0x80) {
       out.bytes.push_back(static_cast<char>(*c));
       continue;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ struct JohabText {
 };
 
 JohabText utf8_to_johab(std::string_view utf8);
+
+// Decodes the UTF-8 character at `pos` and advances past it; nothing (and one byte passed) for malformed
+// input: a stray or missing continuation byte, an overlong form, a surrogate, a code above U+10FFFF.
+std::optional<char32_t> decode_utf8(std::string_view utf8, size_t& pos);
 
 // The Johab code of one Unicode character; 0 when there is none.
 uint16_t johab_code(char32_t character);

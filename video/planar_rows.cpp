@@ -10,7 +10,6 @@
 #endif
 
 #include "runtime/program.h"
-#include "runtime/vga_ports.h"
 #include "video/spr.h"
 
 namespace lib {

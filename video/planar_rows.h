@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/far_buffer.h"
-#include "platform/vga_crtc.h"
+#include "platform/vga_mode.h"
 
 namespace lib {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "runtime/kinds.h"
-#include "platform/vga_crtc.h"
+#include "platform/vga_mode.h"
 
 namespace lib {
 
@@ -51,6 +51,6 @@ constexpr uint8_t apply_colour_word(uint8_t old, ColourWord colour) {
   return static_cast<uint8_t>((old & (colour >> 8)) ^ (colour & 0xFF));
 }
 
-constexpr uint16_t kPageBytes = 200 * pc::kLineBytes;  // in each plane
+constexpr uint16_t kPageBytes = pc::kScreenHeight * pc::kLineBytes;  // in each plane
 
 }  // namespace lib

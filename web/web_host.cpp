@@ -11,8 +11,8 @@
 #include "web/browser_keys.h"
 
 // The page's side, in korvath-page.js: window.korvathPage.
-EM_JS(void, page_show_picture, (const uint8_t* rgba, int graphics, double frame_number), {
-  korvathPage.showPicture(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), graphics !== 0, frame_number);
+EM_JS(void, page_show_picture, (const uint8_t* rgba, int bytes, int graphics, double frame_number), {
+  korvathPage.showPicture(HEAPU8.subarray(rgba, rgba + bytes), graphics !== 0, frame_number);
 });
 EM_JS(void, page_beep, (), { korvathPage.beep(); });
 EM_JS(void, page_speaker, (double at_ms, double hz, int bell, int first), {
@@ -105,7 +105,7 @@ void WebHost::show_if_changed(const pc::Frame& frame) {
     std::copy(colour.begin(), colour.end(), rgba_.begin() + i * 4);
     rgba_[i * 4 + 3] = 0xFF;
   }
-  page_show_picture(rgba_.data(), frame.graphics, static_cast<double>(frame.number));
+  page_show_picture(rgba_.data(), static_cast<int>(rgba_.size()), frame.graphics, static_cast<double>(frame.number));
 }
 
 void WebHost::take_page_keys(pc::Machine& machine) {

@@ -19,7 +19,7 @@ class WebHost final : public pc::HostSeam {
   void show_if_changed(const pc::Frame& frame);
   void yield_until(pc::Machine& machine, pc::Nanoseconds until);
 
-  std::array<uint8_t, pc::Frame::kWidth * pc::Frame::kHeight * 4> rgba_{};  // the picture as the canvas takes it
+  std::array<uint8_t, pc::kScreenPixels * 4> rgba_{};  // the picture as the canvas takes it
   bool shown_any_ = false;
   pc::Frame shown_;  // the picture last handed to the page
   // The program found the keyboard empty: once the next frame shows its last page, the page hears that

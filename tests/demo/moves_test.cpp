@@ -124,7 +124,7 @@ TEST_F(DemoFixture, WalksRunBetweenTheEdgesAndBeepBeyondThem) {
 
 TEST_F(DemoFixture, OtherKeysDoNothingAtAll) {
   for (uint16_t k : {pc::character_keystroke('a'), pc::character_keystroke('0'), pc::character_keystroke(' '),
-                     pc::extended_keystroke(pc::scan::kLeft), pc::extended_keystroke(pc::scan::kF1),
+                     pc::extended_keystroke(0x4B), pc::extended_keystroke(0x3B),  // Left, F1
                      pc::extended_keystroke(0x02)})  // code 0 then the scan code of "1": two characters, not "1"
     host.script.push_back(k);
   EXPECT_EQ(run_with_keys(""), -1);

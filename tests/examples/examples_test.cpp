@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "support/png.h"
 #include "tests/host/gif_reader.h"
 #include "tests/services/drive_fixture.h"
+#include "tests/fixtures/pcx_encoder.h"
 
 namespace {
 
@@ -69,27 +69,14 @@ TEST_F(ExampleTest, DrawingStaysInsideItsClipWindow) {
   EXPECT_GT(p.count(236, 178, 299, 187, kYellow), 20);     // the cut line of text, inside the window
 }
 
-// A PCX picture of 128 blocks of colour, run-length encoded, with its 256-colour palette at the end.
+// A PCX picture of 128 blocks of colour, with its 256-colour palette.
 std::string pcx_picture(std::vector<uint8_t>& pixels, std::vector<Rgb>& palette) {
   palette.resize(256);
   for (int i = 0; i < 256; ++i) palette[i] = {uint8_t(i * 2), uint8_t(255 - i * 2), uint8_t(i * 37)};
   pixels.resize(320 * 200);
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 320; ++x) pixels[size_t(y) * 320 + size_t(x)] = uint8_t(x / 20 + 16 * (y / 25));
-  std::string file(128, '\0');
-  file[0] = 10, file[1] = 5, file[2] = 1, file[3] = 8;
-  file[8] = char(319 & 0xFF), file[9] = char(319 >> 8), file[10] = char(199);
-  file[65] = 1, file[66] = char(320 & 0xFF), file[67] = char(320 >> 8);
-  for (size_t i = 0; i < pixels.size();) {
-    size_t run = 1;
-    while (run < 63 && i + run < pixels.size() && (i + run) % 320 != 0 && pixels[i + run] == pixels[i]) ++run;
-    if (run > 1 || pixels[i] >= 0xC0) file += char(0xC0 | run);
-    file += char(pixels[i]);
-    i += run;
-  }
-  file += char(0x0C);
-  for (const Rgb& c : palette) file.append({char(c[0]), char(c[1]), char(c[2])});
-  return file;
+  return testing_pcx::encode(pixels, palette);
 }
 
 TEST_F(ExampleTest, PictureViewerShowsThePcxAtFullBrightnessBetweenFades) {

@@ -13,6 +13,7 @@
 #include "helpers/timing.h"
 #include "host/key_script.h"
 #include "host/runner.h"
+#include "host/square_wave.h"
 #include "tests/host/tone.h"
 #include "tests/services/drive_fixture.h"
 #include "video/scr.h"
@@ -41,7 +42,7 @@ TEST(HeldKeyScript, DownUpHoldAndEndAreStepsOfTheirOwn) {
   const host::KeyScript script = host::parse_key_script("{down Left}{up left}{hold Space 5}{down a}{end}");
   ASSERT_EQ(script.size(), 7u);
   EXPECT_EQ(script[0].kind, Kind::kDown);
-  EXPECT_EQ(script[0].held, (pc::MakeCode{pc::scan::kLeft, true}));
+  EXPECT_EQ(script[0].held, (pc::MakeCode{0x4B, true}));
   EXPECT_EQ(script[1].kind, Kind::kUp);
   EXPECT_EQ(script[1].held, script[0].held) << "names in any case";
   EXPECT_EQ(script[2].kind, Kind::kDown);
@@ -68,6 +69,13 @@ TEST(HeldKeyScript, DownUpHoldAndEndAreStepsOfTheirOwn) {
       EXPECT_EQ(std::string(e.what()).rfind(b.message, 0), 0u) << e.what();
     }
   }
+  // The arrows and the End key keep their names: a verb takes a key after it, and {end} is lower case.
+  const host::KeyScript keys = host::parse_key_script("{Down}{UP}{End}{END}{down Down}{end}");
+  ASSERT_EQ(keys.size(), 6u);
+  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(keys[k].kind, Kind::kKey) << k;
+  EXPECT_EQ(keys[4].kind, Kind::kDown);
+  EXPECT_EQ(keys[4].held, (pc::MakeCode{0x50, true}));
+  EXPECT_EQ(keys[5].kind, Kind::kEnd);
   EXPECT_THROW(host::key_script_keystrokes("{down a}"), korvath::Error);
   EXPECT_THROW(host::key_script_keystrokes("a{end}"), korvath::Error);
 }

@@ -26,9 +26,9 @@ using host_test::read_gif;
 pc::Frame f_frame(int left, uint8_t red_of_colour_1, uint64_t number) {
   pc::Frame frame;
   frame.pixels.fill(2);
-  for (int y = 10; y < 50; ++y) frame.pixels[y * pc::Frame::kWidth + left] = 1;
-  for (int x = left; x < left + 25; ++x) frame.pixels[10 * pc::Frame::kWidth + x] = 1;
-  for (int x = left; x < left + 15; ++x) frame.pixels[30 * pc::Frame::kWidth + x] = 1;
+  for (int y = 10; y < 50; ++y) frame.pixels[y * pc::kScreenWidth + left] = 1;
+  for (int x = left; x < left + 25; ++x) frame.pixels[10 * pc::kScreenWidth + x] = 1;
+  for (int x = left; x < left + 15; ++x) frame.pixels[30 * pc::kScreenWidth + x] = 1;
   for (int i = 0; i < 256; ++i) frame.palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 40};
   frame.palette[1] = {red_of_colour_1, 0, 0};
   frame.palette[2] = {0, 0, 200};
@@ -181,22 +181,29 @@ TEST_F(GifRecorderTest, APictureLongerThanTheLongestDelayIsContinuedForTheRest) 
   EXPECT_EQ(gif.images[2].delay, 1);
 }
 
+// What the recorder leaves in its folder, beside the recording itself.
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
 TEST_F(GifRecorderTest, TheFileAppearsWholeOnFinishAndNotAtAllWithout) {
   const fs::path path = dir_ / "run.gif";
   {
     host::GifRecorder recorder(path);
     recorder.add(f_frame(20, 255, 0));
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_TRUE(fs::exists(dir_ / "run.gif.part"));
+    const std::vector<std::string> names = names_in(dir_);
+    ASSERT_EQ(names.size(), 1u) << "one temporary file while it records";
+    EXPECT_EQ(names[0].rfind(".run.gif.", 0), 0u) << names[0];
   }
-  EXPECT_FALSE(fs::exists(path));
-  EXPECT_FALSE(fs::exists(dir_ / "run.gif.part"));
+  EXPECT_TRUE(names_in(dir_).empty()) << "nothing left of a recording never finished";
 
   host::GifRecorder recorder(path);
   recorder.add(f_frame(20, 255, 0));
   recorder.finish();
-  EXPECT_TRUE(fs::exists(path));
-  EXPECT_FALSE(fs::exists(dir_ / "run.gif.part"));
+  EXPECT_EQ(names_in(dir_), std::vector<std::string>{"run.gif"});
   EXPECT_THROW(recorder.add(f_frame(20, 255, 1)), host::GifError);
   EXPECT_EQ(read_gif(path).images.size(), 1u);
 }
@@ -206,8 +213,9 @@ TEST_F(GifRecorderTest, ErrorsSayWhatAndWhere) {
   try {
     host::GifRecorder recorder(nowhere);
     FAIL() << "a recording in a missing directory was opened";
-  } catch (const host::GifError& e) {
-    EXPECT_NE(std::string(e.what()).find(nowhere.string()), std::string::npos) << e.what();
+  } catch (const korvath::Error& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot write " + nowhere.string() + ": there is no folder " +
+                                         (dir_ / "missing").string());
   }
 
   const fs::path empty = dir_ / "empty.gif";

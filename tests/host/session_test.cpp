@@ -11,6 +11,7 @@
 #include "korvath-demo/traced_demo.h"
 #include "host/key_script.h"
 #include "host/runner.h"
+#include "korvath-demo/data_check.h"
 #include "korvath-demo/options.h"
 #include "host/session_host.h"
 #include "host/trace_writer.h"
@@ -34,9 +35,40 @@ TEST(KeyScript, CharactersBracedNamesAndDoubledBraces) {
   EXPECT_EQ(keys[0] >> 8, 0x07);  // the scan code of the 6 key
 }
 
-TEST(KeyScript, UnknownOrUnclosedNamesAreErrors) {
-  EXPECT_THROW(host::parse_key_script("{Lft}"), korvath::Error);
-  EXPECT_THROW(host::parse_key_script("6{Left"), korvath::Error);
+// One key for each character, however many bytes it takes in UTF-8; names are case-blind.
+TEST(KeyScript, OneKeyACharacterAndNamesInAnyCase) {
+  EXPECT_EQ(host::key_script_keystrokes("{left}{LEFT}{pgdn}{f1}"), host::key_script_keystrokes("{Left}{Left}{PgDn}{F1}"));
+  const host::KeyScript script = host::parse_key_script("{WAIT 3}{Burst}12{/BURST}");
+  ASSERT_EQ(script.size(), 2u);
+  EXPECT_EQ(script[0].frames, 3u);
+  EXPECT_EQ(script[1].keys.size(), 2u);
+  EXPECT_EQ(host::key_script_keystrokes("\t\r\x1B\b").size(), 4u);  // Tab, Enter, Escape, Backspace
+  EXPECT_TRUE(host::parse_key_script("").empty());
+}
+
+TEST(KeyScript, WhatNoKeyTypesAndUnknownNamesAreRefusedSayingWhere) {
+  const struct {
+    std::string script;
+    std::string message;
+  } bad[] = {
+      {"6\u00e9", "the PC keyboard has no key for '\u00e9' (U+00E9), character 2 of the key script"},
+      {"{Left}\u65e5q", "the PC keyboard has no key for '\u65e5' (U+65E5), character 2 of the key script"},
+      {"66\n", "the PC keyboard has no key for U+000A, character 3 of the key script"},
+      {"6\xff", "the key script is not UTF-8: byte 0xFF at character 2"},
+      {"{Lft}", "unknown key {Lft} in the key script; did you mean {Left}? (write {{ for a brace)"},
+      {"{pgdown}", "unknown key {pgdown} in the key script; did you mean {PgDn}?"},
+      {"{wiat 5}", "unknown key {wiat 5} in the key script; did you mean {wait N}?"},
+      {"{Jump}", "unknown key {Jump} in the key script (write {{ for a brace)"},
+      {"6{Left", "an unclosed { in the key script"},
+  };
+  for (const auto& b : bad) {
+    try {
+      host::parse_key_script(b.script);
+      ADD_FAILURE() << b.script << " was taken";
+    } catch (const korvath::Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(b.message, 0), 0u) << e.what();
+    }
+  }
 }
 
 TEST(KeyScript, WaitsAndBurstsAreStepsOfTheirOwn) {
@@ -128,17 +160,30 @@ TEST(KeyScript, ABurstDuringAMoveFillsTheBufferAndTheKeyboardBeepsForTheRest) {
   EXPECT_EQ(events.substr(0, 5 * 3 + 6), "key" "bel" "bel" "bel" "bel" "bel" "key");
 }
 
-TEST(Trace, TheProgramsBellAndTheKeyboardsBeepAreToldApart) {
+// A trace file is there whole, once its end is written, or not at all.
+TEST(Trace, TheProgramsBellAndTheKeyboardsBeepAreToldApartAndExtendedKeysNamed) {
   const auto trace = std::filesystem::temp_directory_path() / ("korvath-bells-" + std::to_string(::getpid()) + ".jsonl");
+  {
+    host::TraceWriter unfinished(trace.string());
+    unfinished.bell(host::BellSource::kProgram);
+  }
+  EXPECT_FALSE(std::filesystem::exists(trace)) << "a trace without its end";
   {
     host::TraceWriter writer(trace.string());
     writer.bell(host::BellSource::kProgram);
     writer.bell(host::BellSource::kKeyboard);
+    writer.key(std::string("\0K", 2));
+    writer.key(std::string("\0\x44", 2));
+    writer.key(std::string("\0\x01", 2));  // a scan code no key script names
+    writer.end(0);
   }
   std::ifstream in(trace);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::filesystem::remove(trace);
-  EXPECT_EQ(text, "{\"event\":\"bell\",\"source\":\"program\"}\n{\"event\":\"bell\",\"source\":\"keyboard\"}\n");
+  EXPECT_EQ(text,
+            "{\"event\":\"bell\",\"source\":\"program\"}\n{\"event\":\"bell\",\"source\":\"keyboard\"}\n"
+            "{\"event\":\"key\",\"key\":\"Left\"}\n{\"event\":\"key\",\"key\":\"F10\"}\n"
+            "{\"event\":\"key\",\"text\":\"\\u0000\\u0001\"}\n{\"event\":\"end\",\"status\":0}\n");
 }
 
 TEST(Trace, QuotesKeyTextsAsValidJson) {
@@ -154,8 +199,23 @@ TEST(Trace, AWriteThatFailsIsReportedNotDropped) {
     trace.key("6");
     FAIL() << "a full disk took the trace line without a word";
   } catch (const korvath::Error& e) {
-    EXPECT_EQ(std::string(e.what()), "cannot write the trace file /dev/full (is the disk full?)");
+    EXPECT_EQ(std::string(e.what()), "cannot write /dev/full: the disk is full");
   }
+}
+
+// Where no sample data set is to be found (an installed program whose build tree is gone), the warning
+// says how to make one.
+TEST(DataCheck, WithNoSampleDataTheWarningSaysHowToMakeIt) {
+  const auto dir = std::filesystem::temp_directory_path() / ("korvath-no-data-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(demo::sample_data_location(dir / "not-built"), std::nullopt);
+  EXPECT_EQ(demo::sample_data_location(dir), dir);
+  const std::vector<std::string> warnings = demo::data_warnings(dir, std::nullopt);
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "no ZELPAL.MCC or frame files in " + dir.string() +
+                             ": the demo will show a blank screen; make-sample-data DIR writes the sample data set "
+                             "into DIR");
 }
 
 TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {

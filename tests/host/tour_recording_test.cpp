@@ -40,7 +40,7 @@ TEST(TourRecording, IsNoLargerThanImageMagicksOptimisedCopyWithTheSamePicturesAn
   std::vector<std::vector<uint8_t>> seen;
   std::vector<pc::Nanoseconds> changes;
   {
-    host::Runner runner({.drive_c = KORVATH_DATA, .keys = "{wait 140}66973821558444q", .record = ours});
+    host::Runner runner({.drive_c = KORVATH_DATA, .keys = "{wait 140}6697325158444q", .record = ours});
     runner.session().add_frame_listener([&](const pc::Frame& frame) {
       if (!frame.graphics) {
         if (!seen.empty() && changes.size() == seen.size()) changes.push_back(frame.time);

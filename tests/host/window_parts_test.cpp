@@ -38,22 +38,22 @@ TEST(WindowKeys, KeysWithoutTextGiveTheirPcKeystrokes) {
       {SDL_SCANCODE_6, KMOD_LSHIFT, std::nullopt},
   };
   for (const KeyCase& c : cases) {
-    EXPECT_EQ(host::keydown_keystroke(c.scancode, c.modifiers), c.keystroke) << SDL_GetScancodeName(
+    EXPECT_EQ(host::keydown_keystroke(pc::us_key_at_usage(c.scancode), c.modifiers), c.keystroke) << SDL_GetScancodeName(
         static_cast<SDL_Scancode>(c.scancode)) << " modifiers " << c.modifiers;
   }
 }
 
 TEST(WindowKeys, TextGivesTheCharacterTypedWithTheScanCodeOfTheKeyPressed) {
   using Keys = std::vector<uint16_t>;
-  EXPECT_EQ(host::text_keystrokes("q", SDL_SCANCODE_Q), Keys{0x1071});
-  EXPECT_EQ(host::text_keystrokes("Q", SDL_SCANCODE_Q), Keys{0x1051});
-  EXPECT_EQ(host::text_keystrokes("6", SDL_SCANCODE_6), Keys{0x0736});
-  EXPECT_EQ(host::text_keystrokes("8", SDL_SCANCODE_KP_8), Keys{0x4838});
+  EXPECT_EQ(host::text_keystrokes("q", pc::us_key_at_usage(SDL_SCANCODE_Q)), Keys{0x1071});
+  EXPECT_EQ(host::text_keystrokes("Q", pc::us_key_at_usage(SDL_SCANCODE_Q)), Keys{0x1051});
+  EXPECT_EQ(host::text_keystrokes("6", pc::us_key_at_usage(SDL_SCANCODE_6)), Keys{0x0736});
+  EXPECT_EQ(host::text_keystrokes("8", pc::us_key_at_usage(SDL_SCANCODE_KP_8)), Keys{0x4838});
   // A layout that puts Z where a US keyboard has Y: the character from the layout, the key's place.
-  EXPECT_EQ(host::text_keystrokes("z", SDL_SCANCODE_Y), Keys{0x157A});
+  EXPECT_EQ(host::text_keystrokes("z", pc::us_key_at_usage(SDL_SCANCODE_Y)), Keys{0x157A});
   // An input method's text of several characters, and characters outside ASCII.
-  EXPECT_EQ(host::text_keystrokes("ab", SDL_SCANCODE_UNKNOWN), (Keys{0x1E61, 0x3062}));
-  EXPECT_EQ(host::text_keystrokes("\xC3\xA9", SDL_SCANCODE_E), Keys{});
+  EXPECT_EQ(host::text_keystrokes("ab", pc::us_key_at_usage(SDL_SCANCODE_UNKNOWN)), (Keys{0x1E61, 0x3062}));
+  EXPECT_EQ(host::text_keystrokes("\xC3\xA9", pc::us_key_at_usage(SDL_SCANCODE_E)), Keys{});
 }
 
 TEST(Pace, SpeedKeysStepThroughThePacesFromWhereverTheyStart) {

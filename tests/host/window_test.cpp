@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "host/speaker.h"
 #include "host/window_frontend.h"
 #include "support/png.h"
+#include "tests/fifo_reader.h"
 #include "tests/host/gif_reader.h"
 #include "tests/host/tone.h"
 
@@ -173,6 +175,7 @@ class RealWindow : public ::testing::Test {
 
   void TearDown() override {
     stop(demo_);
+    finish_trace_copy();
     stop(window_manager_);
     stop(x_server_);
     if (!HasFailure()) fs::remove_all(dir_);
@@ -272,11 +275,28 @@ class RealWindow : public ::testing::Test {
     ADD_FAILURE() << "the window " << when << " does not show the headless picture: " << failure;
   }
 
+  // A trace written to a file is there only once whole; through a FIFO each line comes as it happens,
+  // and is copied into window.trace for the test to count while the window runs.
+  fs::path start_trace_copy() {
+    trace_.emplace(dir_ / "window.trace.fifo", dir_ / "window.trace");
+    if (!trace_->made()) ADD_FAILURE() << "no FIFO for the trace";
+    return dir_ / "window.trace.fifo";
+  }
+  void finish_trace_copy() {
+    if (trace_) trace_->finish();
+  }
+  // The demo's end, and every line of its trace copied.
+  std::optional<int> wait_for_demo_exit() {
+    const std::optional<int> status = wait_for_exit(demo_, kPatience);
+    finish_trace_copy();
+    return status;
+  }
+
   // Starts the demo in a window with a trace; returns once the window is there.
   void start_window(const std::vector<std::string>& options) {
-    std::vector<std::string> args{KORVATH_DEMO, "--dir", KORVATH_DATA, "--trace", (dir_ / "window.trace").string()};
+    finish_trace_copy();
+    std::vector<std::string> args{KORVATH_DEMO, "--dir", KORVATH_DATA, "--trace", start_trace_copy().string()};
     args.insert(args.end(), options.begin(), options.end());
-    fs::remove(dir_ / "window.trace");
     demo_ = spawn(args, dir_,
                   {{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"},
                    {"SDL_DISKAUDIOFILE", (dir_ / "audio.raw").string()}},
@@ -297,7 +317,7 @@ class RealWindow : public ::testing::Test {
   // Closing the window ends the program as Q does.
   void close_window() {
     ::kill(demo_, SIGTERM);  // what SDL reports as the window's close
-    EXPECT_EQ(wait_for_exit(demo_, kPatience), 0) << "status after the window closed";
+    EXPECT_EQ(wait_for_demo_exit(), 0) << "status after the window closed";
     demo_ = -1;
   }
 
@@ -377,6 +397,7 @@ class RealWindow : public ::testing::Test {
 
   fs::path dir_;
   pid_t x_server_ = -1, demo_ = -1, window_manager_ = -1;
+  std::optional<FifoReader> trace_;  // the window's trace, as it comes
   std::string display_, window_;
 };
 
@@ -413,9 +434,9 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   EXPECT_TRUE(wait_for_title("Korvath 2 - screenshot " + (shots / "korvath-0002.png").string()));
   fs::remove_all(shots);
   type("key F12");
-  EXPECT_TRUE(wait_for_title("Korvath 2 - no screenshot: cannot create " + (shots / "korvath-0001.png").string() +
-                             ": No such file or directory"));
-  EXPECT_NE(read_text(dir_ / "window.log").find("korvath-demo: no screenshot: cannot create"), std::string::npos);
+  EXPECT_TRUE(wait_for_title("Korvath 2 - no screenshot: cannot write " + (shots / "korvath-0001.png").string() +
+                             ": there is no folder " + shots.string()));
+  EXPECT_NE(read_text(dir_ / "window.log").find("korvath-demo: no screenshot: cannot write"), std::string::npos);
 
   type("type 5");
   wait_until_played(thrown, "after 5");
@@ -427,7 +448,7 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   type("key alt+Return");
   type("key Left KP_Home");  // extended keys: code 0 and the scan code (Num Lock is off)
   type("type Q");            // Shift and q: Q, which ends the program as q does
-  EXPECT_EQ(wait_for_exit(demo_, kPatience), 0) << "Q ends the program with status 0";
+  EXPECT_EQ(wait_for_demo_exit(), 0) << "Q ends the program with status 0";
   demo_ = -1;
   EXPECT_EQ(count_events(dir_ / "window.trace", "frame"), ended.frames);
   EXPECT_EQ(events(dir_ / "window.trace", "key"), events(dir_ / "ended.trace", "key"));
@@ -442,6 +463,22 @@ TEST_F(RealWindow, ShowsWhatTheHeadlessRunShowsForTheSameKeys) {
   ASSERT_TRUE(tone) << "no bell in the audio output";
   EXPECT_NEAR(tone->frequency, 900, 15);
   EXPECT_GT(tone->square_share, 0.99);
+}
+
+// A key script types into the window's PC at the same points as headless: the same keys read, the same
+// frames shown, the same picture; the window stays open for the player's keys after it.
+TEST_F(RealWindow, AKeyScriptTypesIntoTheWindowAsHeadless) {
+  const std::string script = "{wait 35}6{burst}99{/burst}";
+  const Run scripted = headless(script, "scripted");
+  ASSERT_NO_FATAL_FAILURE(start_window({"--scale", "3", "--mute", "--keys", script}));
+  wait_until_played(scripted, "after the script");
+  expect_window_shows(scripted.picture, "after the script");
+  type("type q");
+  EXPECT_EQ(wait_for_demo_exit(), 0);
+  demo_ = -1;
+  std::vector<std::string> keys = events(dir_ / "scripted.trace", "key");
+  keys.push_back(R"({"event":"key","text":"q"})");
+  EXPECT_EQ(events(dir_ / "window.trace", "key"), keys);
 }
 
 // Each mode's picture, as its own functions lay it out and scale it, at three window sizes: a multiple
@@ -502,7 +539,7 @@ TEST_F(RealWindow, PauseHoldsThePcAndTheSpeedKeysChangeThePace) {
   type("type 4");
   wait_until_played(walked_back, "after 4");
   type("type Q");
-  EXPECT_EQ(wait_for_exit(demo_, kPatience), 0);
+  EXPECT_EQ(wait_for_demo_exit(), 0);
   demo_ = -1;
   const auto ended = Clock::now();
 

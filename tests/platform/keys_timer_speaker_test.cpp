@@ -24,8 +24,9 @@ struct Listener : pc::HostSeam {
   }
 };
 
-constexpr pc::MakeCode kLeftShift{pc::scan::kLeftShift}, kRightCtrl{pc::scan::kCtrl, true},
-    kCapsLock{pc::scan::kCapsLock}, kGreyLeft{pc::scan::kLeft, true}, kPadLeft{pc::scan::kLeft}, kA{0x1E};
+// The make codes of a PC keyboard, written here from the hardware.
+constexpr pc::MakeCode kLeftShift{0x2A}, kRightCtrl{0x1D, true}, kCapsLock{0x3A}, kGreyLeft{0x4B, true},
+    kPadLeft{0x4B}, kA{0x1E};
 
 TEST(Keys, MakeAndBreakCodesReachPort60AndTheKeyStateWithoutTyping) {
   pc::Machine m;
@@ -109,7 +110,7 @@ TEST(Keys, TheBiosTypesWhatTheUsKeyMakesUnderTheShiftFlags) {
       {"ShiftLeft", 0, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(pc::bios_keystroke(named(c.place), c.flags), c.keystroke) << c.place;
-  EXPECT_EQ(pc::us_make_code_at_usage(229), (pc::MakeCode{pc::scan::kRightShift})) << "SDL's right Shift";
+  EXPECT_EQ(pc::us_make_code_at_usage(229), (pc::MakeCode{0x36})) << "SDL's right Shift";
   EXPECT_EQ(named("NumpadEnter"), (pc::MakeCode{0x1C, true}));
   EXPECT_FALSE(pc::us_make_code_named("MetaLeft"));
 }

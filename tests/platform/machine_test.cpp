@@ -65,8 +65,8 @@ TEST(Keyboard, HoldsFifteenKeysAndDropsTheSixteenthWithABeep) {
 
 TEST(Keyboard, ExtendedKeysReadAsCodeZeroAndTheScanCode) {
   pc::Machine m;
-  m.type_key(pc::extended_keystroke(pc::scan::kLeft));
-  m.type_key(pc::keystroke(pc::scan::kRight, 0xE0));  // the grey arrow of an enhanced keyboard
+  m.type_key(pc::extended_keystroke(0x4B));  // Left
+  m.type_key(pc::keystroke(0x4D, 0xE0));  // Right: the grey arrow of an enhanced keyboard
   m.type_key(pc::keystroke(0x10, 'Q'));
   EXPECT_EQ(m.read_key_text(), std::string("\0\x4B", 2));
   EXPECT_EQ(m.read_key_text(), std::string("\0\x4D", 2));
@@ -89,8 +89,8 @@ TEST(UsKeyboard, EachPlaceOnceAndTheKeysAPcTypistKnows) {
                        Case{' ', 0x3920}, Case{'\r', 0x1C0D}, Case{'\x1B', 0x011B}, Case{'0', 0x0B30}, Case{'\x01', 0x0001}}) {
     EXPECT_EQ(pc::character_keystroke(c.character), c.keystroke) << int(c.character);
   }
-  EXPECT_EQ(pc::us_key_named("ArrowLeft")->scan, pc::scan::kLeft);
-  EXPECT_EQ(pc::us_key_named("Numpad7")->scan, pc::scan::kHome);
+  EXPECT_EQ(pc::us_key_named("ArrowLeft")->scan, 0x4B);
+  EXPECT_EQ(pc::us_key_named("Numpad7")->scan, 0x47);  // as Home
   EXPECT_EQ(pc::us_key_at_usage(4)->plain, 'a');  // the first USB usage of a key
   EXPECT_EQ(pc::us_key_named("CapsLock"), nullptr);
 }

@@ -143,10 +143,10 @@ TEST_F(ModeThirteen, RenderFollowsTheScanOutAddressingInEveryMode) {
     m.display().render(picture);
     const pc::Crtc& crtc = m.vga().crtc();
     int wrong = 0;
-    for (int y = 0; y < pc::Frame::kHeight; ++y) {
-      for (int x = 0; x < pc::Frame::kWidth; ++x) {
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+      for (int x = 0; x < pc::kScreenWidth; ++x) {
         const uint16_t address = crtc.memory_address(static_cast<uint16_t>(c.start + y * 80 + x / 4));
-        wrong += picture.pixels[y * pc::Frame::kWidth + x] != m.vga().plane(x & 3)[address];
+        wrong += picture.pixels[y * pc::kScreenWidth + x] != m.vga().plane(x & 3)[address];
       }
     }
     EXPECT_EQ(wrong, 0);

@@ -1,7 +1,6 @@
 // Palette buffers, the DAC and the palette file.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <vector>
 
 #include "services/file.h"

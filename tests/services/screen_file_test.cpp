@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdlib>
 #include <random>
-#include <stdexcept>
 #include <vector>
 
 #include "services/file.h"
@@ -14,6 +13,7 @@
 #include "support/error.h"
 #include "support/png.h"
 #include "tests/services/drive_fixture.h"
+#include "tests/fixtures/pcx_encoder.h"
 #include "runtime/vga_ports.h"
 #include "video/scr.h"
 
@@ -298,33 +298,6 @@ TEST_F(ScreenFileTest, PcxOfAnyContentStaysInsideThePageAndTheBuffer) {
   }
 }
 
-// A 320 by 200 PCX of 256 colours as image tools write it: each line encoded by itself, runs of at most
-// 63, a lone pixel of 0xC0 or above written as a run of one, then 0x0C and the 8-bit palette.
-std::string encode_pcx(const std::vector<uint8_t>& pixels, const std::vector<support::Rgb>& colours) {
-  std::string file(128, '\0');
-  auto put16 = [&](size_t at, uint16_t v) {
-    file[at] = static_cast<char>(v & 0xFF);
-    file[at + 1] = static_cast<char>(v >> 8);
-  };
-  file[0] = 0x0A, file[1] = 5, file[2] = 1, file[3] = 8;
-  put16(8, 319), put16(10, 199), put16(12, 300), put16(14, 300);
-  file[65] = 1;
-  put16(66, 320), put16(68, 1);
-  for (int y = 0; y < 200; ++y) {
-    const uint8_t* line = &pixels[static_cast<size_t>(y) * 320];
-    for (int x = 0; x < 320;) {
-      int n = 1;
-      while (x + n < 320 && n < 63 && line[x + n] == line[x]) ++n;
-      if (n > 1 || (line[x] & 0xC0) == 0xC0) file.push_back(static_cast<char>(0xC0 | n));
-      file.push_back(static_cast<char>(line[x]));
-      x += n;
-    }
-  }
-  file.push_back(0x0C);
-  for (const support::Rgb& c : colours) file.append({static_cast<char>(c[0]), static_cast<char>(c[1]), static_cast<char>(c[2])});
-  return file;
-}
-
 // Bands of runs, an 'F' in a colour above 0xC0 and a band where every pixel differs from its neighbour;
 // all 256 colours in use, each distinct.
 struct Picture {
@@ -347,7 +320,7 @@ struct Picture {
 
 TEST_F(ScreenFileTest, RealPcxLoadsPixelForPixel) {
   const Picture picture;
-  const std::string file = encode_pcx(picture.pixels, picture.colours);
+  const std::string file = testing_pcx::encode(picture.pixels, picture.colours);
   ASSERT_LT(file.size(), 128u + 64000u + 769u) << "the picture has runs to encode";
   write_host(root / "REAL.PCX", file);
   lib::ScrSetDrawPage(2);

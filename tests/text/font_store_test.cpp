@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -193,8 +194,32 @@ TEST(JamoBank, EverySyllableKeepsAClearPixelBetweenItsComponents) {
   EXPECT_EQ(crowded, 0);
 }
 
-// The initials may use the cell's left column, so no jamo uses its right one: two syllables side by
-// side, or a syllable and the Latin letter after it, never touch.
+// Every syllable stands on one baseline, row 14, and leaves the cell's left column clear: the bottom
+// row stays free so that the particles under a horizontal vowel do not hang below the syllables
+// around them, and the left column so that no syllable crowds the cell before it.
+TEST(JamoBank, NoSyllableInksTheBottomRowOrTheLeftColumnOfTheCell) {
+  constexpr uint16_t kLeftColumn = 0x8000;
+  int crowded = 0;
+  for (int s = 0; s < 11172; ++s) {
+    const lib::JamoSelection got = lib::select_components(kFontStore, decompose(s).code);
+    RowMasks ink{};
+    for (const auto& offset : {got.initial, got.medial, got.final}) {
+      if (!offset) continue;
+      const RowMasks part = masks_of(lib::jamo_glyph(kFontStore, *offset));
+      for (size_t y = 0; y < 16; ++y) ink[y] |= part[y];
+    }
+    bool left_column = false;
+    for (uint16_t row : ink) left_column |= (row & kLeftColumn) != 0;
+    if ((ink[15] != 0 || left_column) && ++crowded <= 10) {
+      ADD_FAILURE() << "syllable U+" << std::hex << 0xAC00 + s << (ink[15] != 0 ? " inks the bottom row" : "")
+                    << (left_column ? " inks the left column" : "");
+    }
+  }
+  EXPECT_EQ(crowded, 0);
+}
+
+// No jamo uses the cell's right column: two syllables side by side, or a syllable and the Latin
+// letter after it, never touch.
 TEST(JamoBank, NoJamoInksTheRightColumnOfTheCell) {
   constexpr uint16_t kJamoBankBytes = 11360 + 864;  // the last final set ends the bank
   for (uint16_t offset = 0; offset < kJamoBankBytes; offset += 32) {
@@ -250,6 +275,19 @@ TEST(FontStore, TheTellingGlyphsHaveTheirFixedShapes) {
   };
   for (const FixedShape& shape : shapes) {
     EXPECT_EQ(rows_of(shape.glyph, shape.width), picture(shape.width, shape.first_inked, shape.inked)) << shape.what;
+  }
+}
+
+// Letters that a reader tells apart only by their shape, in names and codes where the context does not
+// help, differ in at least four pixels.
+TEST(FontStore, TheLatinLettersEasiestToConfuseDifferInFourPixels) {
+  const char pairs[][2] = {{'I', 'l'}, {'l', '1'}, {'I', '1'}};
+  for (const auto& pair : pairs) {
+    const auto a = lib::latin_glyph(kFontStore, static_cast<uint8_t>(pair[0]));
+    const auto b = lib::latin_glyph(kFontStore, static_cast<uint8_t>(pair[1]));
+    int differing = 0;
+    for (size_t row = 0; row < 16; ++row) differing += std::popcount(static_cast<unsigned>(a[row] ^ b[row]));
+    EXPECT_GE(differing, 4) << pair[0] << " and " << pair[1];
   }
 }
 

@@ -1,6 +1,5 @@
 // mcstool's commands run in-process on small files made by each test in a directory of its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 
@@ -207,7 +206,7 @@ std::vector<Refusal> refusals() {
   return {
       {"missing input", [](McsTool& t, const fs::path& out) {
          return std::vector<std::string>{"from-png", (t.dir_ / "nowhere.png").string(), out.string()};
-       }, "nowhere.png: no such file"},
+       }, "nowhere.png: there is no such file"},
       {"not indexed", [=](McsTool& t, const fs::path& out) {
          rgb_png(t.dir_ / "rgb.png", 4, 4, 2);
          return std::vector<std::string>{"from-png", (t.dir_ / "rgb.png").string(), out.string()};
@@ -233,7 +232,7 @@ std::vector<Refusal> refusals() {
       {"short palette file", [](McsTool& t, const fs::path& out) {
          spill(t.dir_ / "SHORT.MCC", std::vector<uint8_t>(700, 1));
          return std::vector<std::string>{"palette", (t.dir_ / "SHORT.MCC").string(), out.string()};
-       }, "SHORT.MCC is not a palette file: it has 700 bytes, a palette file has 768"},
+       }, "SHORT.MCC is not a palette file: it has 700 bytes, not the 768 of a palette file"},
       {"a header claiming a huge picture", [](McsTool& t, const fs::path& out) {
          png_claiming(t.dir_ / "huge.png", 30000, 30000);
          return std::vector<std::string>{"from-png", (t.dir_ / "huge.png").string(), out.string()};
@@ -284,8 +283,7 @@ TEST_F(McsTool, OutputsThatCannotBeWrittenAreNamedInTheMessage) {
   fs::create_directories(at("isdir"));
   Outcome r = run({"palette", pal.string(), at("isdir").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(at("isdir").string() + " is a directory; the output needs a file name"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("cannot write " + at("isdir").string() + ": it is a directory"), std::string::npos) << r.err;
   EXPECT_TRUE(fs::is_directory(at("isdir")));
 
   r = run({"palette", pal.string(), at("nowhere/out.png").string()});
@@ -295,7 +293,7 @@ TEST_F(McsTool, OutputsThatCannotBeWrittenAreNamedInTheMessage) {
   r = run({"sheet", pal.string(), at("sheet.png").string()});
   EXPECT_NE(r.err.find(pal.string() + " is a file; sheet takes a folder of frame files"), std::string::npos) << r.err;
   r = run({"sheet", at("gone").string(), at("sheet.png").string()});
-  EXPECT_NE(r.err.find(at("gone").string() + ": no such folder"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot list " + at("gone").string() + ": there is no such folder"), std::string::npos) << r.err;
 }
 
 // A disk that takes no more (here a file size limit, which fails the write the same way) is reported
@@ -317,7 +315,7 @@ TEST_F(McsTool, AWriteThatFailsNamesTheOutputAndKeepsTheOldOne) {
 
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot write " + at("swatch.png").string()), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find(".tmp-"), std::string::npos) << "the temporary name is not the user's: " << r.err;
+  EXPECT_EQ(r.err.find(".part"), std::string::npos) << "the temporary name is not the user's: " << r.err;
   EXPECT_EQ(slurp(at("swatch.png")), precious);
   EXPECT_EQ(listing(), before);
 }
@@ -326,22 +324,25 @@ TEST_F(McsTool, BadCommandLinesAreUsageErrorsNamingTheFault) {
   const struct {
     std::vector<std::string> args;
     std::string message;
+    std::string help;  // the --help the message points at
   } cases[] = {
-      {{}, "mcstool: no command given"},
-      {{"nonsense"}, "mcstool: no command 'nonsense'"},
-      {{"info"}, "mcstool: FILE.MCS is required"},
-      {{"from-png", "a.png", "--offset", "1", "B.MCS"}, "mcstool: --offset: takes X,Y, not '1'"},
-      {{"from-png", "a.png", "--offset=1,y", "B.MCS"}, "mcstool: --offset: the y offset must be a whole number"},
-      {{"to-png", "A.MCS", "--colour", "3", "b.png"}, "mcstool: unknown option --colour"},
-      {{"to-png", "A.MCS", "--frame=-1", "b.png"}, "mcstool: --frame: a whole number from 0 to 4095, not '-1'"},
-      {{"sheet", "D", "--scale"}, "mcstool: --scale needs a value"},
-      {{"help", "nonsense"}, "mcstool: help: no command 'nonsense'"},
+      {{}, "mcstool: no command given", "mcstool"},
+      {{"nonsense"}, "mcstool: no command 'nonsense'", "mcstool"},
+      {{"info"}, "mcstool: FILE.MCS is required", "mcstool info"},
+      {{"from-png", "a.png", "--offset", "1", "B.MCS"}, "mcstool: --offset: takes X,Y, not '1'", "mcstool from-png"},
+      {{"from-png", "a.png", "--offset=1,y", "B.MCS"}, "mcstool: --offset: the y offset must be a whole number",
+       "mcstool from-png"},
+      {{"to-png", "A.MCS", "--colour", "3", "b.png"}, "mcstool: unknown option --colour", "mcstool to-png"},
+      {{"to-png", "A.MCS", "--frame=-1", "b.png"}, "mcstool: --frame: a whole number from 0 to 4095, not '-1'",
+       "mcstool to-png"},
+      {{"sheet", "D", "--scale"}, "mcstool: --scale needs a value", "mcstool sheet"},
+      {{"help", "nonsense"}, "mcstool: no command 'nonsense'", "mcstool help"},
   };
   for (const auto& c : cases) {
     const Outcome r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("Try 'mcstool --help'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Try '" + c.help + " --help'"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(listing(), std::vector<std::string>{});

@@ -3,15 +3,15 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "platform/vga_dac.h"
 #include "support/png.h"
-#include "tools/mcstool/files.h"
 #include "tools/mcstool/mcstool.h"
 
 #include "file_bytes.h"
 #include "tests/scratch_folder_test.h"
+#include "tests/fixtures/pcx_encoder.h"
 
 namespace {
 
@@ -70,25 +70,22 @@ TEST_F(ScreenCommand, PngToRawScreenFileAndBack) {
   EXPECT_EQ(slurp(dir_ / "back.png"), slurp(png));
 }
 
-// A PCX picture as the library's loader reads it: header, runs, marker, 8-bit palette.
-std::vector<uint8_t> pcx(int width, int height) {
-  std::vector<uint8_t> bytes(128, 0);
-  bytes[0] = 0x0A, bytes[1] = 5, bytes[2] = 1, bytes[3] = 8;
-  bytes[8] = static_cast<uint8_t>((width - 1) & 0xFF), bytes[9] = static_cast<uint8_t>((width - 1) >> 8);
-  bytes[10] = static_cast<uint8_t>(height - 1);
-  bytes[65] = 1;
-  const std::vector<uint8_t> px = picture();
-  for (uint8_t v : px) {
-    if ((v & 0xC0) == 0xC0) bytes.push_back(0xC1);
-    bytes.push_back(v);
+// A PCX picture of the pattern, `width` pixels wide, with palette byte i set to i * 3.
+std::vector<uint8_t> pcx(int width) {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(pattern(x, y));
   }
-  bytes.push_back(0x0C);
-  for (int i = 0; i < 768; ++i) bytes.push_back(static_cast<uint8_t>(i * 3));
-  return bytes;
+  std::vector<testing_pcx::Colour> palette(256);
+  for (int i = 0; i < 256; ++i) {
+    palette[i] = {static_cast<uint8_t>(i * 9), static_cast<uint8_t>(i * 9 + 3), static_cast<uint8_t>(i * 9 + 6)};
+  }
+  const std::string file = testing_pcx::encode(pixels, palette, width, 200);
+  return {file.begin(), file.end()};
 }
 
 TEST_F(ScreenCommand, PcxPictureThroughTheLibraryLoader) {
-  spill(dir_ / "PIC.PCX", pcx(320, 200));
+  spill(dir_ / "PIC.PCX", pcx(320));
   ASSERT_EQ(run({"screen", (dir_ / "PIC.PCX").string(), (dir_ / "pic.png").string()}), 0) << err_;
   const support::PngImage image = support::read_png(dir_ / "pic.png");
   ASSERT_TRUE(image.indexed);
@@ -101,12 +98,13 @@ TEST_F(ScreenCommand, PcxPictureThroughTheLibraryLoader) {
 TEST_F(ScreenCommand, RefusesWhatTheLoadersCannotTake) {
   support::write_png_indexed(dir_ / "small.png", 32, 20, std::vector<uint8_t>(640, 1), colours());
   spill(dir_ / "SHORT.SCR", std::vector<uint8_t>(16768, 3));
-  spill(dir_ / "WIDE.PCX", pcx(640, 200));
+  spill(dir_ / "WIDE.PCX", pcx(640));
   const std::pair<std::string, std::string> cases[] = {
       {"small.png", "small.png is 32 by 20 pixels; a screen file holds a picture of 320 by 200"},
       {"SHORT.SCR", "SHORT.SCR is neither a raw screen file (64768 bytes; it has 16768) nor a PCX picture"},
-      {"WIDE.PCX", "WIDE.PCX is a PCX picture of 640 by 200 pixels"},
-      {"GONE.SCR", "GONE.SCR: no such file"},
+      {"WIDE.PCX", "WIDE.PCX is a PCX picture of 640 by 200 pixels, 8 bits in 1 plane; the library loads only 320 "
+                   "by 200 pictures of 8 bits in one plane"},
+      {"GONE.SCR", "GONE.SCR: there is no such file"},
   };
   const std::vector<uint8_t> precious = {1, 2, 3};
   for (const auto& [input, message] : cases) {

@@ -1,6 +1,5 @@
 // txtpreview run as a program: its picture, and the outputs it refuses or fails to write.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/command_line.h"
+#include "support/output_file.h"
 #include "text/generator/glyph_file.h"
 
 namespace {
@@ -175,10 +176,8 @@ int run(const std::filesystem::path& dir, const std::filesystem::path& out_path)
   std::ostringstream source;
   write_source(source, latin, jamo, symbols);
   if (concatenate(jamo).size() != 12224) throw GlyphFileError("the jamo sets do not fill 12224 bytes");
-  std::ofstream out(out_path, std::ios::binary);
-  out << source.str();
-  out.close();  // the last bytes reach the disk here, and so does a full disk's error
-  if (!out) throw GlyphFileError(out_path.string() + ": cannot be written");
+  const std::string text = source.str();
+  support::write_output(out_path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   return 0;
 }
 

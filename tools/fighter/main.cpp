@@ -5,7 +5,9 @@
 
 #include "support/command_line.h"
 #include "tools/fighter/sample_set.h"
-#include "tools/mcstool/output_file.h"
+#include "support/error.h"
+#include "support/output_file.h"
+#include "support/system_reason.h"
 #include "helpers/frame_file.h"
 
 namespace {
@@ -15,9 +17,13 @@ constexpr const char* kSummary =
     "(ZELPAL.MCC) into DIR, creating DIR when it is not there; files of the same names are replaced.";
 
 int write_sample_data(const std::filesystem::path& dir) {
-  std::filesystem::create_directories(dir);
+  try {
+    std::filesystem::create_directories(dir);
+  } catch (const std::filesystem::filesystem_error& e) {
+    throw korvath::Error(support::cannot("make the folder", e));
+  }
   for (const fighter::SampleFile& file : fighter::sample_files()) {
-    tools::write_file_atomically(dir / file.name, file.bytes);
+    support::write_output(dir / file.name, file.bytes);
   }
   return 0;
 }

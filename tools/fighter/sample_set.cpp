@@ -2,10 +2,10 @@
 // ground row at the position the demo draws it.
 #include "tools/fighter/sample_set.h"
 
-#include <cmath>
 #include <optional>
 
 #include "demo/move_table.h"
+#include "platform/vga_mode.h"
 #include "support/error.h"
 #include "tools/fighter/figure.h"
 #include "tools/fighter/moves.h"
@@ -18,8 +18,6 @@ namespace {
 // Frames are drawn on a canvas whose column kCanvasX is the x the demo draws at, with room
 // behind for the spin and ahead for the kicks.
 constexpr int kCanvasX = 100;
-constexpr int kCanvasWidth = 320;
-constexpr int kCanvasHeight = 200;
 constexpr double kCanvasPelvisY = 110;
 
 lib::FrameImage placed(const Image& canvas, int anchor_x, int bottom_row, int drawn_y) {
@@ -45,7 +43,7 @@ int drawn_y_of(const std::string& name) {
 }
 
 SampleFrame fighter_frame(const FighterFrame& posed) {
-  Image canvas(kCanvasWidth, kCanvasHeight);
+  Image canvas(pc::kScreenWidth, pc::kScreenHeight);
   const Vec2 pelvis{kCanvasX + kPelvisFromX + posed.pelvis_dx, kCanvasPelvisY};
   draw_fighter(canvas, posed.pose, pelvis);
   if (posed.glow > 0) paint_glow(canvas, pelvis + posed.glow_at, posed.glow);

@@ -8,8 +8,11 @@ text renderer, so that the sheet shows what a program shows.
 Run: python3 tools/glyphs/hangul_sheet.py TXTPREVIEW OUT.png
 """
 
+import argparse
 import subprocess
 import sys
+
+from project_version import project_version
 
 PER_LINE = 47
 SCALE = 2
@@ -23,16 +26,24 @@ def common_syllables():
     return syllables
 
 
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(
+        prog="hangul_sheet.py",
+        description="Draws the 2,350 common Hangul syllables, 47 to a line, through txtpreview.")
+    parser.add_argument("txtpreview", metavar="TXTPREVIEW", help="the txtpreview program to draw with")
+    parser.add_argument("out", metavar="OUT.png", help="the picture to write")
+    parser.add_argument("--version", action="version", version=f"%(prog)s {project_version()}")
+    return parser.parse_args(argv)
+
+
 def main(argv):
-    if len(argv) != 2:
-        print("usage: hangul_sheet.py TXTPREVIEW OUT.png", file=sys.stderr)
-        return 2
+    arguments = parse_arguments(argv)
     syllables = common_syllables()
     if len(syllables) != 2350 or not all("가" <= s <= "힣" for s in syllables):
         print("hangul_sheet.py: the codec gave an unexpected set of syllables", file=sys.stderr)
         return 1
     lines = ["".join(syllables[k:k + PER_LINE]) for k in range(0, len(syllables), PER_LINE)]
-    txtpreview, out = argv
+    txtpreview, out = arguments.txtpreview, arguments.out
     try:
         return subprocess.run([txtpreview, "--scale", str(SCALE), "\n".join(lines), out]).returncode
     except OSError as error:

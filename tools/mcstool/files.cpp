@@ -6,20 +6,19 @@
 #include <set>
 #include <string>
 
+#include "platform/vga_dac.h"
+#include "helpers/helpers.h"
 #include "support/english.h"
-#include "tools/mcstool/output_file.h"
+#include "support/input_file.h"
 
 namespace tools {
 
 std::vector<uint8_t> read_file(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::exists(path, error)) throw ToolError(path.string() + ": no such file");
-  if (std::filesystem::is_directory(path, error)) throw ToolError(path.string() + " is a directory, not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError("cannot open " + path.string());
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError("cannot read " + path.string());
-  return bytes;
+  try {
+    return support::read_input_file(path);
+  } catch (const support::InputError& e) {
+    throw ToolError(e.what());
+  }
 }
 
 lib::SpriteSetFile read_frame_file(const std::filesystem::path& path) {
@@ -33,18 +32,11 @@ lib::SpriteSetFile read_frame_file(const std::filesystem::path& path) {
 
 Palette read_palette_file(const std::filesystem::path& path) {
   const std::vector<uint8_t> bytes = read_file(path);
-  if (bytes.size() != kPaletteBytes) {
-    throw ToolError(path.string() + " is not a palette file: it has " + support::counted(bytes.size(), "byte") +
-                    ", a palette file has " + std::to_string(kPaletteBytes));
+  if (const std::optional<std::string> fault = lib::palette_file_fault(bytes)) {
+    throw ToolError(path.string() + " is not a palette file: " + *fault);
   }
   Palette palette;
-  for (size_t i = 0; i < kPaletteBytes; ++i) {
-    if (bytes[i] > 63) {
-      throw ToolError(path.string() + " is not a palette file: byte " + std::to_string(i) + " is " +
-                      std::to_string(bytes[i]) + ", above the 6-bit range 0 to 63");
-    }
-    palette[i] = bytes[i];
-  }
+  std::copy(bytes.begin(), bytes.end(), palette.begin());
   return palette;
 }
 

@@ -9,10 +9,21 @@
 
 #include "services/pal.h"
 #include "platform/vga_dac.h"
+#include "support/error.h"
+#include "support/output_file.h"
 #include "support/png.h"
 #include "helpers/frame_file.h"
 
 namespace tools {
+
+// An input mcstool refuses, with what is wrong with it.
+class ToolError : public korvath::Error {
+ public:
+  using korvath::Error::Error;
+};
+
+// Every output of mcstool goes under the output rule (support/output_file.h), "-" meaning standard output.
+constexpr support::Dash kOutputDash = support::Dash::kStandardOutput;
 
 using lib::kPaletteBytes;
 using Palette = std::array<uint8_t, kPaletteBytes>;  // 256 colours, 6-bit red, green, blue

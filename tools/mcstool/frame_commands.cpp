@@ -7,7 +7,7 @@
 #include "tools/mcstool/commands.h"
 #include "video/spr.h"
 #include "tools/mcstool/files.h"
-#include "tools/mcstool/output_file.h"
+#include "video/frame_header.h"
 
 namespace tools {
 namespace {
@@ -66,8 +66,8 @@ void command_to_png(const path& frame_file, const std::optional<path>& palette_f
     throw ToolError("frame " + std::to_string(frame) + " of " + frame_file.string() + " is empty (" +
                     std::to_string(f.width) + " by " + std::to_string(f.height) + "); there is no picture to write");
   }
-  replace_file_with(png, [&](const path& temporary) {
-    support::write_png_indexed(temporary, f.width, f.height, f.pixels, palette_to_rgb(palette), lib::kTransparentColour);
+  support::write_output_with(png, kOutputDash, [&](support::OutputFile& out) {
+    support::write_png_indexed(out, f.width, f.height, f.pixels, palette_to_rgb(palette), lib::kTransparentColour);
   });
 }
 
@@ -92,7 +92,7 @@ void command_from_png(const path& png, const path& frame_file, Offset offset) {
   }
   lib::SpriteSetFile file;
   file.frames.push_back(std::move(f));
-  write_file_atomically(frame_file, lib::encode_sprite_file(file));
+  support::write_output(frame_file, lib::encode_sprite_file(file), kOutputDash);
 }
 
 }  // namespace tools

@@ -23,11 +23,11 @@ Offset parse_offset(const std::string& text) {
   auto coordinate = [](std::string part, const char* axis) {
     if (!support::whole_number(-32768, 32767)(part).empty()) {
       throw korvath::UsageError(std::string("--offset: the ") + axis + " offset must be a whole number from -32768 to "
-                                "32767, not '" + part + "'");
+                                "32767, not '" + part + "'", "from-png");
     }
     return static_cast<int16_t>(std::stol(part));
   };
-  if (comma == std::string::npos) throw korvath::UsageError("--offset: takes X,Y, not '" + text + "'");
+  if (comma == std::string::npos) throw korvath::UsageError("--offset: takes X,Y, not '" + text + "'", "from-png");
   return {coordinate(text.substr(0, comma), "x"), coordinate(text.substr(comma + 1), "y")};
 }
 
@@ -54,7 +54,7 @@ CLI::App* add_drawing_command(CLI::App& app, Values& v, const char* name, const 
                               const char* input_is) {
   CLI::App* command = support::add_command(app, name, summary);
   add_file(command, input, v.input, input_is);
-  add_file(command, "OUT.png", v.output, "the picture to write");
+  add_file(command, "OUT.png", v.output, "the picture to write (- for standard output)");
   command->add_option("--palette", v.palette, "the palette file (default: ZELPAL.MCC beside the frames)")
       ->type_name("FILE.MCC");
   return command;
@@ -79,20 +79,21 @@ void add_commands(CLI::App& app, Values& v, std::ostream& out, std::vector<std::
 
   CLI::App* from_png = support::add_command(app, "from-png", "make a frame file of one frame from an indexed PNG");
   add_file(from_png, "IN.png", v.input, "the picture; fully transparent entries become the transparent colour");
-  add_file(from_png, "OUT.MCS", v.output, "the frame file to write");
+  add_file(from_png, "OUT.MCS", v.output, "the frame file to write (- for standard output)");
   from_png->add_option("--offset", v.offset, "the frame's offset from the fighter's position (default 0,0)")
       ->type_name(kOffsetSyntax);
   actions.emplace_back(from_png, [&] { command_from_png(v.input, v.output, parse_offset(v.offset)); });
 
   CLI::App* palette = support::add_command(app, "palette", "convert a palette: IN.png to OUT.MCC, or IN.MCC to OUT.png");
   add_file(palette, "IN", v.input, "an indexed PNG or a palette file");
-  add_file(palette, "OUT", v.output, "the palette file or the PNG of 16 by 16 colour squares to write");
+  add_file(palette, "OUT", v.output, "the palette file or the PNG of 16 by 16 colour squares to write (- for "
+           "standard output)");
   actions.emplace_back(palette, [&] { command_palette(v.input, v.output); });
 
   CLI::App* screen =
       support::add_command(app, "screen", "convert a screen: IN.SCR or IN.PCX to OUT.png, or IN.png to OUT.SCR");
   add_file(screen, "IN", v.input, "a raw screen file, a PCX picture or a 320 by 200 indexed PNG");
-  add_file(screen, "OUT", v.output, "the PNG or raw screen file to write");
+  add_file(screen, "OUT", v.output, "the PNG or raw screen file to write (- for standard output)");
   actions.emplace_back(screen, [&] { command_screen(v.input, v.output); });
 
   CLI::App* sheet = add_drawing_command(app, v, "sheet", "draw every frame of the frame files in DIR on one picture",
@@ -107,20 +108,21 @@ void add_commands(CLI::App& app, Values& v, std::ostream& out, std::vector<std::
       out << app.get_formatter()->make_help(&app, "mcstool", CLI::AppFormatMode::Normal);
       return;
     }
-    if (!is_command(app, v.topic) || v.topic == "help") throw korvath::UsageError("help: no command '" + v.topic + "'");
+    if (!is_command(app, v.topic)) throw korvath::UsageError("no command '" + v.topic + "'", "help");
     out << app.get_subcommand(v.topic)->help("mcstool");
   });
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out) {
+int run(std::vector<std::string> args, std::ostream& out) {
+  // Before the command only --help and --version are options; "--" ends them, and the command follows.
+  if (!args.empty() && args[0] == "--") args.erase(args.begin());
   support::CommandLine line("mcstool", kSummary);
   CLI::App& app = line.app();
   app.require_subcommand(1);
   Values values;
   std::vector<std::pair<CLI::App*, Action>> actions;
   add_commands(app, values, out, actions);
-  // CLI11 would only say that a command is required; name the word that is not one. Before the
-  // command only --help and --version are options.
+  // CLI11 would only say that a command is required; name the word that is not one.
   if (!args.empty() && args[0].rfind('-', 0) != 0 && !is_command(app, args[0])) {
     throw korvath::UsageError("no command '" + args[0] + "'");
   }

@@ -1,9 +1,7 @@
 // palette: a palette file from the palette of an indexed PNG, or a swatch picture of a palette file.
-#include <string>
 
 #include "tools/mcstool/commands.h"
 #include "tools/mcstool/files.h"
-#include "tools/mcstool/output_file.h"
 
 namespace tools {
 namespace {
@@ -22,8 +20,8 @@ void write_swatch(const Palette& palette, const path& png) {
       pixels[static_cast<size_t>(y) * side + x] = static_cast<uint8_t>((y / kSwatchCell) * 16 + x / kSwatchCell);
     }
   }
-  replace_file_with(png, [&](const path& temporary) {
-    support::write_png_indexed(temporary, side, side, pixels, palette_to_rgb(palette));
+  support::write_output_with(png, kOutputDash, [&](support::OutputFile& out) {
+    support::write_png_indexed(out, side, side, pixels, palette_to_rgb(palette));
   });
 }
 
@@ -36,7 +34,7 @@ void command_palette(const path& input, const path& output) {
   }
   const support::PngImage image = read_indexed_png(input);
   const Palette palette = palette_from_rgb(image.palette);
-  write_file_atomically(output, palette);
+  support::write_output(output, palette, kOutputDash);
 }
 
 }  // namespace tools

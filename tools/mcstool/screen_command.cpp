@@ -4,33 +4,38 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cctype>
 #include <string>
 
+#include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "services/pal.h"
 #include "services/screen_file.h"
 #include "tools/mcstool/commands.h"
 #include "tools/mcstool/files.h"
-#include "tools/mcstool/output_file.h"
+#include "support/english.h"
+#include "support/system_reason.h"
 #include "video/scr.h"
 
 namespace tools {
 namespace {
 
-constexpr int kScreenWidth = 320, kScreenHeight = 200;
 constexpr size_t kRawScreenBytes = kPaletteBytes + 4 * lib::kPageBytes;
 constexpr size_t kPcxHeaderBytes = 128;
 constexpr const char* kDosName = "SCREEN.DAT";
 
 class ScratchDrive {
  public:
+  // A folder of an unpredictable name that mkdtemp makes for us alone, so nobody can have put a link there.
   ScratchDrive() {
-    static std::atomic<int> serial{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("mcstool-drive-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    std::filesystem::create_directories(dir_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "mcstool-drive-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      throw ToolError("cannot make a scratch folder in " + std::filesystem::temp_directory_path().string() + ": " +
+                      support::system_reason(errno));
+    }
+    dir_ = pattern;
   }
   ~ScratchDrive() {
     std::error_code ignored;
@@ -71,18 +76,18 @@ class ScreenProgram {
 
   // Pixel (x, y) of page 0 lies in plane x mod 4.
   std::vector<uint8_t> page() {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) {
-        pixels[static_cast<size_t>(y) * kScreenWidth + x] = program_.machine.vga().plane(x % 4)[lib::pixel_address(0, static_cast<int16_t>(x), static_cast<int16_t>(y))];
+    std::vector<uint8_t> pixels(pc::kScreenPixels);
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+      for (int x = 0; x < pc::kScreenWidth; ++x) {
+        pixels[static_cast<size_t>(y) * pc::kScreenWidth + x] = program_.machine.vga().plane(x % 4)[lib::pixel_address(0, static_cast<int16_t>(x), static_cast<int16_t>(y))];
       }
     }
     return pixels;
   }
   void set_page(const std::vector<uint8_t>& pixels) {
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) {
-        lib::ScrPlot(static_cast<int16_t>(x), static_cast<int16_t>(y), pixels[static_cast<size_t>(y) * kScreenWidth + x]);
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+      for (int x = 0; x < pc::kScreenWidth; ++x) {
+        lib::ScrPlot(static_cast<int16_t>(x), static_cast<int16_t>(y), pixels[static_cast<size_t>(y) * pc::kScreenWidth + x]);
       }
     }
   }
@@ -106,10 +111,10 @@ void check_pcx(const path& file, const std::vector<uint8_t>& bytes) {
   const int width = word_at(bytes, 8) - word_at(bytes, 4) + 1;
   const int height = word_at(bytes, 10) - word_at(bytes, 6) + 1;
   if (bytes[0] != 0x0A || bytes[2] != 1) throw ToolError(name + " is not a run-length PCX picture");
-  if (bytes[3] != 8 || bytes[65] != 1 || width != kScreenWidth || height != kScreenHeight) {
+  if (bytes[3] != 8 || bytes[65] != 1 || width != pc::kScreenWidth || height != pc::kScreenHeight) {
     throw ToolError(name + " is a PCX picture of " + std::to_string(width) + " by " + std::to_string(height) +
-                    " pixels, " + std::to_string(bytes[3]) + " bits in " + std::to_string(bytes[65]) +
-                    " planes; the library loads only 320 by 200 pictures of 8 bits in one plane");
+                    " pixels, " + support::counted(bytes[3], "bit") + " in " + support::counted(bytes[65], "plane") +
+                    "; the library loads only 320 by 200 pictures of 8 bits in one plane");
   }
   if (bytes[bytes.size() - 769] != 0x0C) throw ToolError(name + " has no 256-colour palette at its end");
 }
@@ -133,7 +138,7 @@ ScreenKind screen_kind(const path& file, const std::vector<uint8_t>& bytes) {
 void screen_to_png(const path& input, const std::vector<uint8_t>& bytes, const path& png) {
   const ScreenKind kind = screen_kind(input, bytes);
   ScratchDrive drive;
-  write_file_atomically(drive.dir() / kDosName, bytes);
+  support::write_output(drive.dir() / kDosName, bytes);
   ScreenProgram program(drive.dir());
   if (kind == ScreenKind::Pcx) {
     lib::ScrLoadPcx(program.name());
@@ -142,14 +147,14 @@ void screen_to_png(const path& input, const std::vector<uint8_t>& bytes, const p
   }
   const std::vector<uint8_t> pixels = program.page();
   const std::vector<support::Rgb> colours = palette_to_rgb(program.palette());
-  replace_file_with(png, [&](const path& temporary) {
-    support::write_png_indexed(temporary, kScreenWidth, kScreenHeight, pixels, colours);
+  support::write_output_with(png, kOutputDash, [&](support::OutputFile& out) {
+    support::write_png_indexed(out, pc::kScreenWidth, pc::kScreenHeight, pixels, colours);
   });
 }
 
 void png_to_screen(const path& png, const path& output) {
   const support::PngImage image = read_indexed_png(png);
-  if (image.width != kScreenWidth || image.height != kScreenHeight) {
+  if (image.width != pc::kScreenWidth || image.height != pc::kScreenHeight) {
     throw ToolError(png.string() + " is " + std::to_string(image.width) + " by " + std::to_string(image.height) +
                     " pixels; a screen file holds a picture of 320 by 200");
   }
@@ -165,7 +170,7 @@ void png_to_screen(const path& png, const path& output) {
     throw ToolError("the library saved " + std::to_string(saved.size()) + " bytes instead of " +
                     std::to_string(kRawScreenBytes));
   }
-  write_file_atomically(output, saved);
+  support::write_output(output, saved, kOutputDash);
 }
 
 }  // namespace

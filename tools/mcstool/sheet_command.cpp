@@ -1,6 +1,9 @@
 // sheet: every frame of every frame file in a directory on one picture, each over the ground
 // colour and labelled with its file name, placed as the demo places its own frames.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <string>
 
@@ -8,8 +11,8 @@
 #include "tools/mcstool/commands.h"
 #include "video/spr.h"
 #include "tools/mcstool/files.h"
+#include "support/system_reason.h"
 #include "text/font_store.h"
-#include "tools/mcstool/output_file.h"
 
 namespace tools {
 namespace {
@@ -46,17 +49,32 @@ Placement demo_placement(const std::string& name) {
   return {place->dx, place->y - demo::kActorY};
 }
 
+// The folder's entries, or a refusal saying why it cannot be listed.
+std::vector<path> folder_entries(const path& dir) {
+  std::vector<path> entries;
+  std::error_code error;
+  for (auto entry = std::filesystem::directory_iterator(dir, error); !error && entry != std::filesystem::end(entry);
+       entry.increment(error)) {
+    entries.push_back(entry->path());
+  }
+  if (error) throw ToolError(support::cannot("list", dir, error.value()));
+  return entries;
+}
+
 std::optional<path> find_palette(const path& dir) {
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (upper(entry.path().filename().string()) == demo::kPaletteFile) return entry.path();
+  for (const path& entry : folder_entries(dir)) {
+    if (upper(entry.filename().string()) == demo::kPaletteFile) return entry;
   }
   return std::nullopt;
 }
 
 std::vector<Picture> load_pictures(const path& dir) {
   std::vector<path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.is_regular_file() && upper(entry.path().extension().string()) == ".MCS") files.push_back(entry.path());
+  for (const path& entry : folder_entries(dir)) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(entry, error) && upper(entry.extension().string()) == ".MCS") {
+      files.push_back(entry);
+    }
   }
   std::sort(files.begin(), files.end());
   std::vector<Picture> pictures;
@@ -117,7 +135,7 @@ class Canvas {
         std::copy_n(rgb_.begin() + static_cast<ptrdiff_t>(from), 3, out.begin() + (static_cast<ptrdiff_t>(y) * w + x) * 3);
       }
     }
-    replace_file_with(png, [&](const path& temporary) { support::write_png_rgb(temporary, w, h, out); });
+    support::write_output_with(png, kOutputDash, [&](support::OutputFile& file) { support::write_png_rgb(file, w, h, out); });
   }
 
  private:
@@ -151,11 +169,12 @@ void draw_label(Canvas& canvas, const std::string& text, int x, int y) {
 }  // namespace
 
 void command_sheet(const path& dir, const std::optional<path>& palette_file, int scale, const path& png) {
-  std::error_code error;
-  if (!std::filesystem::is_directory(dir, error)) {
-    throw ToolError(std::filesystem::exists(dir, error) ? dir.string() + " is a file; sheet takes a folder of frame files"
-                                                        : dir.string() + ": no such folder");
+  struct stat status {};
+  if (::stat(dir.c_str(), &status) != 0) {
+    throw ToolError("cannot list " + dir.string() + ": " +
+                    (errno == ENOENT ? std::string("there is no such folder") : support::system_reason(errno)));
   }
+  if (!S_ISDIR(status.st_mode)) throw ToolError(dir.string() + " is a file; sheet takes a folder of frame files");
   const std::optional<path> palette_path = palette_file ? palette_file : find_palette(dir);
   if (!palette_path) throw ToolError(dir.string() + " holds no " + std::string(demo::kPaletteFile) + ": name a palette with --palette FILE.MCC");
   const std::vector<support::Rgb> colours = palette_to_rgb(read_palette_file(*palette_path));

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "support/command_line.h"
 #include "support/english.h"
@@ -27,7 +27,6 @@ constexpr const char* kSummary =
 
 constexpr int kMargin = 4;
 constexpr int kLineHeight = 16;
-constexpr int kScreenWidth = 320;
 constexpr uint16_t kBackground = 0, kForeground = 1;
 
 struct Options {
@@ -68,7 +67,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
   support::CommandLine line("txtpreview", kSummary);
   CLI::App& app = line.app();
   app.add_option("TEXT", options.text, "the text to draw (after --, it may start with a dash)")->required();
-  app.add_option("OUT.png", options.out, "the picture to write")->required();
+  app.add_option("OUT.png", options.out, "the picture to write (- for standard output)")->required();
   support::add_whole_number(app, "--scale", options.scale, "pixel size, 1 to 16 (default 1)", 1, 16);
   app.add_option("--fg", fg, "text colour, 0 to 255 each (default 255,255,255)")->type_name("R,G,B")->check(colour_option());
   app.add_option("--bg", bg, "background colour (default 0,0,0)")->type_name("R,G,B")->check(colour_option());
@@ -99,7 +98,7 @@ std::vector<std::string> screen_pieces(const std::string& bytes) {
     const bool wide = static_cast<uint8_t>(bytes[k]) >= 0x80;
     const size_t length = wide && k + 1 < bytes.size() ? 2 : 1;
     const int cell = wide ? lib::kWideCell : lib::kNarrowCell;
-    if (width + cell > kScreenWidth) {
+    if (width + cell > pc::kScreenWidth) {
       pieces.emplace_back();
       width = 0;
     }
@@ -153,7 +152,7 @@ void render_piece(lib::Program& prog, pc::FarBuffer descriptor, const std::strin
 
 // A TextArg whose bytes lie right after it; long enough for the widest piece of a screen line.
 pc::FarBuffer make_descriptor(lib::Program& prog) {
-  constexpr uint16_t kMaxPiece = kScreenWidth / lib::kNarrowCell;
+  constexpr uint16_t kMaxPiece = pc::kScreenWidth / lib::kNarrowCell;
   const pc::FarBuffer descriptor = prog.machine.data().allocate(4 + kMaxPiece);
   prog.machine.memory().write16(descriptor.advanced(2), static_cast<uint16_t>(descriptor.offset + 4));
   return descriptor;
@@ -182,8 +181,8 @@ void write_scaled(const Options& options, const Canvas& canvas) {
       std::copy(c.begin(), c.end(), rgb.begin() + (size_t(y) * size_t(w) + size_t(x)) * 3);
     }
   }
-  support::replace_file_with(options.out, [&](const std::filesystem::path& temporary) {
-    support::write_png_rgb(temporary, w, h, rgb);
+  support::write_output_with(options.out, support::Dash::kStandardOutput, [&](support::OutputFile& out) {
+    support::write_png_rgb(out, w, h, rgb);
   });
 }
 
