@@ -21,7 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr pc::Nanoseconds kMs = 1'000'000;
 
 class FrameByFrame : public ::testing::Test {
  protected:
