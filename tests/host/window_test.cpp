@@ -669,10 +669,15 @@ TEST_F(RealWindow, GamepadThroughAVirtualJoystick) {
                                Press{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0938},
                                Press{SDL_CONTROLLER_BUTTON_START, 0x1051}, Press{SDL_CONTROLLER_BUTTON_BACK, 0}}) {
       SCOPED_TRACE(SDL_GameControllerGetStringForButton(press.button));
+      const pc::MakeCode key{static_cast<uint8_t>(press.keystroke >> 8)};  // its key of the main block
       pad.button(press.button, true);
       EXPECT_EQ(keys_typed(*window, machine), press.keystroke ? Keys{press.keystroke} : Keys{});
+      if (press.keystroke) {
+        EXPECT_TRUE(machine.keyboard().down(key)) << "held while the button is";
+      }
       pad.button(press.button, false);
       EXPECT_EQ(keys_typed(*window, machine), Keys{}) << "a release types nothing";
+      EXPECT_FALSE(machine.keyboard().down(key)) << "let go with the button";
     }
     pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000);
     EXPECT_EQ(keys_typed(*window, machine), Keys{0x0635});
@@ -694,8 +699,10 @@ TEST_F(RealWindow, GamepadThroughAVirtualJoystick) {
     window->poll(machine);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(keys_typed(*window, machine), Keys{0x0736}) << "not taken: it waits alone";
+    EXPECT_TRUE(machine.keyboard().down({0x07})) << "the 6 key held with the direction";
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
     EXPECT_EQ(keys_typed(*window, machine), Keys{});
+    EXPECT_FALSE(machine.keyboard().down({0x07}));
 
     // The Pause key, then a pad's button: the button ends the pause and plays nothing.
     SDL_Event pause{};
