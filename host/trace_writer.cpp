@@ -75,6 +75,12 @@ void TraceWriter::tone(double hz, int64_t from_nanoseconds, int64_t to_nanosecon
        R"(,"to":)" + decimal(static_cast<double>(to_nanoseconds) / 1e6, 3) + "}");
 }
 
+void TraceWriter::event(std::string_view name, std::initializer_list<std::pair<std::string_view, int64_t>> fields) {
+  std::string json = R"({"event":)" + quote(name);
+  for (const auto& [field, value] : fields) json += "," + quote(field) + ":" + std::to_string(value);
+  line(json + "}");
+}
+
 void TraceWriter::end(int status) {
   line(R"({"event":"end","status":)" + std::to_string(status) + "}");
   if (out_) out_->commit();
