@@ -145,6 +145,7 @@ class Game {
     safe_ = 0;
     kick_ = -1;
     kick_held_ = false;
+    direction_ = 0;
     draw_background();
     while (lives_ > 0) {
       if (quit_typed()) lives_ = 0;
@@ -192,11 +193,17 @@ class Game {
     kick_held_ = kick;
     if (kick_ >= 0) {
       if (++kick_ >= kKickFrames * kFramesAPose) kick_ = -1;
+      if (direction_ != 0) events_.walk(0, x_);  // a kick stops him
+      direction_ = 0;
+      walking_ = false;
       return;
     }
     const bool left = any_down({lib::keys::kLeft, lib::keys::typing('4'), lib::keys::pad(4)});
     const bool right = any_down({lib::keys::kRight, lib::keys::typing('6'), lib::keys::pad(6)});
-    walking_ = left != right;
+    const int direction = left == right ? 0 : left ? -1 : 1;
+    if (direction != direction_) events_.walk(direction, x_);
+    direction_ = direction;
+    walking_ = direction != 0;
     if (!walking_) return;
     facing_left_ = left;
     x_ = std::clamp<int16_t>(static_cast<int16_t>(x_ + (left ? -1 : 1)), kLeftmost, kRightmost);
@@ -274,7 +281,7 @@ class Game {
   std::vector<Flame> flames_;
   int16_t x_ = kStartX;
   bool facing_left_ = false, walking_ = false, kick_held_ = false;
-  int step_ = 0, kick_ = -1, points_ = 0, lives_ = kLives, spawn_in_ = 0, safe_ = 0;
+  int step_ = 0, kick_ = -1, direction_ = 0, points_ = 0, lives_ = kLives, spawn_in_ = 0, safe_ = 0;
 };
 
 }  // namespace

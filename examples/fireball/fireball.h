@@ -9,11 +9,13 @@
 namespace fireball {
 
 // What the game tells whoever runs it, as it happens: each screen it shows ("title", "play", "over",
-// and "fade" for the fade to black at the end), each point and each life lost.
+// and "fade" for the fade to black at the end), each time the fighter starts or stops walking (the way
+// he goes: -1 left, 1 right, 0 standing; and where he is), each point and each life lost.
 class Events {
  public:
   virtual ~Events() = default;
   virtual void screen(std::string_view name) = 0;
+  virtual void walk(int direction, int x) = 0;
   virtual void point(int points) = 0;
   virtual void hit(int lives_left) = 0;
 };

@@ -63,6 +63,7 @@ class TracedEvents final : public fireball::Events {
  public:
   explicit TracedEvents(host::TraceWriter& trace) : trace_(trace) {}
   void screen(std::string_view name) override { trace_.event(name); }
+  void walk(int direction, int x) override { trace_.event("walk", {{"direction", direction}, {"x", x}}); }
   void point(int points) override { trace_.event("point", {{"points", points}}); }
   void hit(int lives_left) override { trace_.event("hit", {{"lives", lives_left}}); }
 

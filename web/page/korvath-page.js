@@ -33,6 +33,7 @@
     sounding: 0,          // of them, beeps played through Web Audio (none before the first key)
     tones: 0,             // tones the speaker began (the beeps' included)
     tonesPlayed: 0,       // of them, tones played through Web Audio
+    gameEvents: [],       // a game's events: { name, value, x }
   };
 
   function setStatus(text) { statusLine.textContent = text; }
@@ -213,10 +214,16 @@
         consoleLine = '';
       }
     },
+    // A game's events as they happen (the screen it shows, its walks, each point, each life lost), for
+    // the test.
+    gameEvent(name, value, x) {
+      state.gameEvents.push({ name, value, x });
+    },
     programEnded(exitStatus) {
       state.ended = exitStatus;
-      setStatus(exitStatus === 0 ? 'The demo has ended. Reload the page to play again.'
-                                 : 'The demo stopped with status ' + exitStatus + ' (see the browser console).');
+      const what = document.body.dataset.programName || 'The demo';
+      setStatus(exitStatus === 0 ? what + ' has ended. Reload the page to play again.'
+                                 : what + ' stopped with status ' + exitStatus + ' (see the browser console).');
     },
   };
 
@@ -231,8 +238,9 @@
     printErr: (text) => console.warn(text),
     onAbort: (what) => setStatus('The demo failed: ' + what),
   };
+  // The page names its program: the demo, or the game on game.html.
   const program = document.createElement('script');
-  program.src = 'korvath.js';
-  program.onerror = () => setStatus('The program korvath.js could not be loaded.');
+  program.src = document.body.dataset.program || 'korvath.js';
+  program.onerror = () => setStatus('The program ' + program.src + ' could not be loaded.');
   document.body.appendChild(program);
 })();
