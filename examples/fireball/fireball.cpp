@@ -1,6 +1,7 @@
 // The game: a title, rounds of fireballs, the game over screen and the fade at the end. Each frame of a
 // round is drawn on the page out of sight over the background kept on page 2 and flipped into view, one
-// a displayed frame (70 a second), so the game's speeds count in pixels a frame.
+// a displayed frame (70 a second); the game takes a step for each displayed frame, so its speeds count
+// in pixels a frame.
 #include "fireball.h"
 
 #include <korvath/korvath.h>
@@ -32,6 +33,7 @@ constexpr int kFramesAStep = 6;         // a walk shows each of its five frames 
 constexpr int kSafeFrames = 90;         // after a hit the fighter blinks and nothing hits him
 constexpr int kBurstFrames = 12;
 constexpr int kFadeSteps = 35;          // half a second
+constexpr uint64_t kMostStepsAFrame = 4;
 
 constexpr const char* kTitleTune = "MB T160 L8 O4 EG>C<G >C4E4 D8C8<B8>C8 <G2";
 constexpr const char* kGameOverTune = "T90 L8 O4 G E C <G4. E8 C2";
@@ -96,7 +98,7 @@ class Game {
   }
 
   int run() {
-    while (title()) {
+    if (title()) {
       do {
         round();
       } while (game_over());
@@ -147,10 +149,17 @@ class Game {
     kick_held_ = false;
     direction_ = 0;
     draw_background();
+    // A fixed step a displayed frame: where drawing takes longer than a frame (a slow window), the game
+    // takes the steps of the frames it missed, up to a few, so it keeps its pace.
+    uint64_t last = lib::frames_shown();
     while (lives_ > 0) {
       if (quit_typed()) lives_ = 0;
-      move();
-      fly();
+      const uint64_t now = lib::frames_shown();
+      for (uint64_t step = 0; step < std::clamp<uint64_t>(now - last, 1, kMostStepsAFrame) && lives_ > 0; ++step) {
+        move();
+        fly();
+      }
+      last = now;
       show();
     }
   }
