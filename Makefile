@@ -57,8 +57,15 @@ WEB_PORT ?= 8320
 web: build
 	@test -f $(WEB_BUILD)/korvath.wasm || { echo "No web page in $(WEB_BUILD)/: emscripten is missing (make setup installs it)"; exit 1; }
 
+# A port that cannot be served (not a number, or taken) is said in one line, before anything is built.
+ifneq ($(filter web-serve,$(MAKECMDGOALS)),)
+  web_port_problem := $(shell node web/serve.mjs --check-port '$(WEB_PORT)' 2>&1)
+  ifneq ($(web_port_problem),)
+    $(error $(web_port_problem))
+  endif
+endif
+
 web-serve: web
-	@echo "Serving the demo on http://localhost:$(WEB_PORT)/ (Ctrl+C ends)"
 	@node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
 
 clean:

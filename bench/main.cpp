@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     bench::Report report;
     const double show_frame_floor = bench::frame_path(report, paths);
     bench::drawing(report);
+    bench::file_search(report, paths);
     bench::window_picture(report);
     bench::tour(report, paths, show_frame_floor);
     report.print_summary();

@@ -1,5 +1,7 @@
 // What the fuzz targets share: a temporary host directory for the whole fuzzing run, files written
-// into it, and the checks that a routine changed nothing but the pixels or bytes it may change.
+// into it, the checks that a routine changed nothing but the pixels or bytes it may change, and the
+// verdict of each target's oracle: a plain model of what the routine should have given, written in the
+// target, so that a wrong result with nothing else amiss is a finding too.
 #pragma once
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -11,8 +13,12 @@
 #include <fstream>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "platform/host_seam.h"
+#include "platform/memory.h"
+#include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "video/scr.h"
 
@@ -59,6 +65,30 @@ inline void check(bool holds, const char* what) {
   if (!holds) fail(what);
 }
 
+// A planted fault, for the test that shows each oracle at work: with KORVATH_FUZZ_PLANT in the
+// environment, every result a target hands its oracle is spoiled first, and the oracle must say so.
+inline bool planting() {
+  static const bool planted = std::getenv("KORVATH_FUZZ_PLANT") != nullptr;
+  return planted;
+}
+
+// The oracle's verdict: the routine's result must equal the model's. The first difference is shown.
+template <typename Values>
+void check_agrees(Values actual, const Values& expected, const char* what) {
+  if (planting()) {
+    if (actual.empty()) actual.resize(1);
+    actual.front() = static_cast<std::decay_t<decltype(actual.front())>>(actual.front() ^ 1);
+  }
+  if (actual == expected) return;
+  size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  std::fprintf(stderr, "at %zu of %zu (the oracle has %zu): ", at, actual.size(), expected.size());
+  if (at < actual.size()) std::fprintf(stderr, "%ld", static_cast<long>(actual[at]));
+  if (at < expected.size()) std::fprintf(stderr, ", the oracle %ld", static_cast<long>(expected[at]));
+  std::fprintf(stderr, "\n%s: the oracle disagrees\n", what);
+  fail(what);
+}
+
 // Every byte of the four planes, to compare a page before and after a drawing routine.
 using PlaneCopy = std::vector<uint8_t>;
 inline PlaneCopy copy_planes(lib::Program& prog) {
@@ -71,7 +101,30 @@ inline PlaneCopy copy_planes(lib::Program& prog) {
 }
 
 // The PC memory below video memory, which no drawing routine may change.
-constexpr uint32_t kConventionalMemory = 0xA0000;
+constexpr uint32_t kConventionalMemory = uint32_t{pc::kVideoSegment} << 4;
+
+using pc::kScreenHeight;
+using pc::kScreenWidth;
+
+// One page as a plain picture, row by row: what an oracle's model draws on and compares.
+using Picture = std::vector<uint8_t>;
+
+// Where pixel (x, y) of the page at `page_offset` lies: plane x mod 4, the byte its line and column give.
+inline uint32_t page_byte(uint16_t page_offset, int x, int y) {
+  return static_cast<uint16_t>(page_offset + y * pc::kLineBytes + x / 4);
+}
+
+inline Picture picture_of(lib::Program& prog, uint16_t page_offset) {
+  Picture picture(size_t{kScreenWidth} * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      picture[size_t(y) * kScreenWidth + x] = prog.machine.vga().plane(x % 4)[page_byte(page_offset, x, y)];
+    }
+  }
+  return picture;
+}
+
+inline Picture draw_page_picture(lib::Program& prog) { return picture_of(prog, prog.scr.draw_offset); }
 
 // `bytes` of PC memory from `from` on, read a segment's 64 KiB at a time (a block that crosses a segment
 // would be read byte by byte).
@@ -107,8 +160,8 @@ void check_only_clipped_pixels_changed(lib::Program& prog, const PlaneCopy& befo
       if (plane[a] == old[a]) continue;
       const uint32_t relative = (a - draw) & 0xFFFF;
       check(a >= draw && relative < lib::kPageBytes, "a byte outside the draw page changed");
-      const int y = static_cast<int>(relative / 80);
-      const int x = static_cast<int>(relative % 80) * 4 + static_cast<int>(p);
+      const int y = static_cast<int>(relative / pc::kLineBytes);
+      const int x = static_cast<int>(relative % pc::kLineBytes) * 4 + static_cast<int>(p);
       if (!clip.admits(x, y) || !allowed(x, y)) std::fprintf(stderr, "changed pixel %d,%d\n", x, y);
       check(clip.admits(x, y), "a pixel outside the clip window changed");
       check(allowed(x, y), "a pixel the routine does not draw changed");
@@ -125,10 +178,10 @@ inline int16_t on_screen(int16_t v, int hi) { return static_cast<int16_t>(std::c
 
 // A clip window read from the input as four corners, x1, y1, x2, y2, each held to the screen.
 inline ScreenClip screen_clip_from(FuzzedDataProvider& input) {
-  const int16_t x1 = on_screen(input.ConsumeIntegral<int16_t>(), 319);
-  const int16_t y1 = on_screen(input.ConsumeIntegral<int16_t>(), 199);
-  const int16_t x2 = on_screen(input.ConsumeIntegral<int16_t>(), 319);
-  const int16_t y2 = on_screen(input.ConsumeIntegral<int16_t>(), 199);
+  const int16_t x1 = on_screen(input.ConsumeIntegral<int16_t>(), kScreenWidth - 1);
+  const int16_t y1 = on_screen(input.ConsumeIntegral<int16_t>(), kScreenHeight - 1);
+  const int16_t x2 = on_screen(input.ConsumeIntegral<int16_t>(), kScreenWidth - 1);
+  const int16_t y2 = on_screen(input.ConsumeIntegral<int16_t>(), kScreenHeight - 1);
   return {x1, y1, x2, y2};
 }
 

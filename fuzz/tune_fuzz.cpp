@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   fuzzing::check(tune.notes.size() <= size, "more notes than characters");
-  for (const pc::SpeakerNote& note : tune.notes) {
+  for (const lib::Note& note : tune.notes) {
     fuzzing::check(note.hz == 0 || (note.hz > 15 && note.hz < 4200), "a pitch outside the seven octaves");
     fuzzing::check(note.length > 0, "a note of no length");
     fuzzing::check(note.sounding >= 0 && note.sounding <= note.length, "a note sounding longer than it lasts");

@@ -1,6 +1,7 @@
 // Keys held and typed, through the PC's keyboard.
 #include "helpers/keys.h"
 
+#include "platform/keyboard.h"
 #include "platform/us_keyboard.h"
 #include "runtime/program.h"
 #include "support/error.h"
@@ -33,8 +34,6 @@ bool key_down(Key key) { return machine().key_down(key); }
 bool key_down(char character) { return key_down(keys::typing(character)); }
 
 uint8_t shift_flags() { return machine().keyboard().shift_flags(); }
-
-std::string read_typed_key() { return machine().read_key_text(); }
 
 void forget_typed_keys() {
   while (machine().keyboard().pop()) {

@@ -1,13 +1,14 @@
 // Our helpers for the keyboard of a program that runs frame by frame: whether a key is held down now
-// (any number at once), and the keys typed, without waiting. A key held also types, as on a PC (and
-// repeats while held in a window), so a program that only asks what is held drops its typed keys now
-// and then (forget_typed_keys) before the buffer fills and the keyboard beeps.
+// (any number at once), beside read_key (helpers/helpers.h), which reads the keys typed without
+// waiting. A key held also types, as on a PC (and repeats while held in a window), so a program that
+// only asks what is held drops its typed keys now and then (forget_typed_keys) before the buffer fills
+// and the keyboard beeps.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/keyboard.h"
+#include "platform/make_code.h"
 
 namespace lib {
 
@@ -39,9 +40,6 @@ bool key_down(char character);
 // The BIOS's shift flags (Shift, Ctrl, Alt held; the locks on): the bits of pc::bios_data::shift.
 uint8_t shift_flags();
 
-// The next typed key's text without waiting: empty when none is waiting, one character, or code 0 and
-// the scan code for an extended key (Machine::read_key_text).
-std::string read_typed_key();
 // Drops every typed key not read yet.
 void forget_typed_keys();
 

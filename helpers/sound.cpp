@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/speaker.h"
 #include "platform/timer.h"
 #include "runtime/program.h"
 
@@ -163,8 +164,10 @@ Tune parse_tune(std::string_view text) { return TuneReader(text).read(); }
 
 void play_tune(std::string_view text) {
   const Tune tune = parse_tune(text);
+  std::vector<pc::SpeakerNote> notes;
+  for (const Note& note : tune.notes) notes.push_back({note.hz, note.sounding, note.length});
   pc::Machine& m = machine();
-  m.queue_notes(tune.notes);
+  m.queue_notes(notes);
   if (!tune.background) m.wait_until(m.notes_end());
 }
 

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/speaker.h"
+#include "platform/clock.h"
 #include "support/error.h"
 
 namespace lib {
@@ -36,8 +36,13 @@ void tone_off();
 // A tone of that many milliseconds, waited for.
 void play_tone(double hz, int milliseconds);
 
+// One note of a tune: a pitch (0 for a rest) sounded for the first part of its length.
+struct Note {
+  double hz = 0;
+  pc::Nanoseconds sounding = 0, length = 0;
+};
 struct Tune {
-  std::vector<pc::SpeakerNote> notes;
+  std::vector<Note> notes;
   bool background = false;
 };
 // Reads a tune. Throws TuneError naming the place and what is wrong there.

@@ -1,20 +1,12 @@
 // Waiting for frames and ticks, and reading PC time.
 #include "helpers/timing.h"
 
+#include "platform/timer.h"
 #include "runtime/program.h"
 
 namespace lib {
 
-// A frame due now has begun already: the next one is the first after it.
-void wait_frame() {
-  pc::Machine& m = machine();
-  m.frames_started();
-  m.wait_for_next_frame();
-}
-
-void wait_frames(int count) {
-  for (int i = 0; i < count; ++i) wait_frame();
-}
+static_assert(kTicksPerSecond == static_cast<double>(pc::Timer::kInputHz) / 65'536);
 
 void wait_ticks(int count) {
   if (count <= 0) return;

@@ -3,8 +3,7 @@
 #pragma once
 #include <span>
 
-#include "platform/host_seam.h"
-#include "platform/machine.h"
+#include "platform/host_seam.h"  // pc::Frame, and pc::Machine declared
 
 namespace host {
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/machine.h"
+
 namespace host {
 
 namespace {

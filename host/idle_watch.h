@@ -10,8 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host_seam.h"
-#include "platform/machine.h"
+#include "platform/host_seam.h"  // pc::Frame, pc::HostTurn, and pc::Machine declared
 
 namespace host {
 

@@ -13,6 +13,7 @@
 #include "host/held_keys.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/us_keyboard.h"
 #include "support/error.h"
 #include "text/utf8_to_johab.h"

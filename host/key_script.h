@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/host_seam.h"
-#include "platform/machine.h"
+#include "platform/host_seam.h"  // pc::HostTurn, and pc::Machine declared
+#include "platform/make_code.h"
 
 namespace host {
 

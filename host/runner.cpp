@@ -3,6 +3,7 @@
 
 
 #include "host/key_script.h"
+#include "runtime/program.h"
 #include "support/error.h"
 #include "support/png.h"
 
@@ -40,6 +41,10 @@ Runner::Runner(RunSettings settings) : window_(std::move(settings.window)) {
 Runner::~Runner() {
   program_.reset();  // the current program goes before the host it talks to
 }
+
+pc::Machine& Runner::machine() { return program_->machine; }
+
+std::optional<pc::Frame> Runner::last_picture() const { return program_->machine.last_graphics_picture(); }
 
 int Runner::run(const std::function<int()>& main) {
   const int status = run_until_ended(main);

@@ -13,7 +13,10 @@
 #include "host/gif_recorder.h"
 #include "host/session_host.h"
 #include "host/wav_recorder.h"
-#include "runtime/program.h"
+
+namespace lib {
+class Program;  // runtime/program.h: the PC and the library's state, for the program's own tools
+}  // namespace lib
 
 namespace host {
 
@@ -50,7 +53,7 @@ class Runner {
   Runner& operator=(const Runner&) = delete;
 
   lib::Program& program() { return *program_; }
-  pc::Machine& machine() { return program_->machine; }
+  pc::Machine& machine();
   // The host side of the run: its trace, its frame listeners.
   SessionHost& session() { return *session_; }
   bool windowed() const { return window_ != nullptr; }
@@ -64,7 +67,7 @@ class Runner {
   // Keys typed now into the PC's type-ahead buffer, as a key script; a full buffer drops a key with a beep.
   void type_keys(std::string_view script);
   // The last picture shown in graphics mode, as the display showed it; none before the first.
-  std::optional<pc::Frame> last_picture() const { return program_->machine.last_graphics_picture(); }
+  std::optional<pc::Frame> last_picture() const;
   // The last picture as a 320 by 200 PNG, under the output rule. Throws korvath::Error when there is
   // none, support::OutputError when it cannot be written.
   void write_screenshot(const std::filesystem::path& png) const;

@@ -3,6 +3,8 @@
 
 #include <iostream>
 
+#include "platform/machine.h"
+
 namespace host {
 
 namespace {

@@ -12,6 +12,7 @@
 #include "host/gamepad.h"
 #include "host/picture_scaling.h"
 #include "host/speaker.h"
+#include "host/window.h"
 #include "platform/us_keyboard.h"
 
 struct SDL_Window;
@@ -39,16 +40,6 @@ std::string pace_text(int pages_a_second);
 // A free name for the screenshot key: korvath-NNNN.png in the directory, created empty so that no other
 // writer can take it.
 std::filesystem::path claim_screenshot_name(const std::filesystem::path& directory);
-
-// How a program's window opens and behaves.
-struct WindowSettings {
-  std::optional<int> scale;        // start size: each PC pixel row N screen rows; none: the largest that fits
-  Scaling scaling = Scaling::kSharp;
-  bool fullscreen = false;         // start in full screen
-  bool mute = false;               // no sound
-  std::filesystem::path shot_dir;  // where the screenshot keys write; empty: the current directory
-  std::string title;               // the title, before what the window has to say; empty: the program's name
-};
 
 class WindowFrontend final : public Frontend {
  public:
@@ -103,12 +94,5 @@ class WindowFrontend final : public Frontend {
   std::string notice_;
   uint64_t notice_until_ = 0;         // SDL ticks
 };
-
-// The window for a run, or nullptr when no display can be opened (the reason goes to standard error).
-std::unique_ptr<Frontend> open_window(const WindowSettings& settings = {});
-
-// Why no window could open here (no display answers, or SDL found only a driver that shows nothing to
-// anyone), or nothing when one can. Opens no window.
-std::optional<std::string> window_unavailable();
 
 }  // namespace host

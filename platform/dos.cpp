@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <limits>
 
 #include "platform/dos_errors.h"
 #include "platform/machine.h"
@@ -30,10 +31,11 @@ FarBuffer ds_dx(const Registers& regs) { return {regs.ds, regs.dx}; }
 
 // The find record in the transfer area. Bytes 0 to 20 belong to DOS, which keeps there what find next
 // needs: 0 drive number, 1-11 the search template, 12 the search attribute, 13-14 the index of the entry
-// after the one found, 15-16 the searched directory, 17-20 zero. Then what a program reads: 21 attribute,
-// 22-23 time, 24-25 date, 26-29 size, 30-42 the name in 8.3 form ended by a zero byte.
+// after the one found, 15-16 the searched directory, 17-20 the listing the search goes through. Then
+// what a program reads: 21 attribute, 22-23 time, 24-25 date, 26-29 size, 30-42 the name in 8.3 form
+// ended by a zero byte.
 struct FindRecord {
-  static constexpr size_t kTemplate = 1, kSearchAttribute = 12, kNextIndex = 13, kDirectory = 15;
+  static constexpr size_t kTemplate = 1, kSearchAttribute = 12, kNextIndex = 13, kDirectory = 15, kListing = 17;
   static constexpr size_t kAttribute = 21, kTime = 22, kDate = 24, kSize = 26, kName = 30;
   std::array<uint8_t, Dos::kFindRecordBytes> bytes{};
 
@@ -41,8 +43,31 @@ struct FindRecord {
     bytes[at] = static_cast<uint8_t>(v & 0xFF);
     bytes[at + 1] = static_cast<uint8_t>(v >> 8);
   }
+  void put32(size_t at, uint32_t v) {
+    put16(at, static_cast<uint16_t>(v & 0xFFFF));
+    put16(at + 2, static_cast<uint16_t>(v >> 16));
+  }
   uint16_t get16(size_t at) const { return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8)); }
+  uint32_t get32(size_t at) const { return get16(at) | (uint32_t{get16(at + 2)} << 16); }
 };
+
+// The index of the entry after the one found is 16 bits wide: an entry past the last it can name
+// ends the search, rather than sending it round to the first again.
+constexpr size_t kEntriesASearchReaches = std::numeric_limits<uint16_t>::max();
+
+Device device_of(DeviceName name) {
+  switch (name) {
+    case DeviceName::kConsole:
+      return Device::kConsoleOutput;
+    case DeviceName::kNull:
+      return Device::kNull;
+    case DeviceName::kAuxiliary:
+      return Device::kAuxiliary;
+    case DeviceName::kPrinter:
+      break;
+  }
+  return Device::kPrinter;
+}
 
 // Hidden, system and directory entries are found only when the search attribute asks for them; a search
 // for the volume label alone finds only the label, and this drive has none.
@@ -147,6 +172,14 @@ std::optional<Dos::NamedSlot> Dos::name_and_slot(Registers& regs) {
   return NamedSlot{*handle, std::move(target), std::move(*wanted)};
 }
 
+bool Dos::open_device(const NamedSlot& slot, Access access, Registers& regs) {
+  const auto device = device_named(slot.name);
+  if (!device) return false;
+  handles_.install(slot.handle, OpenFile{device_of(*device), access});
+  regs.ax = slot.handle;
+  return true;
+}
+
 // Open: DS:DX the name, AL the open mode (access code in bits 0-2, sharing mode in bits 4-6, which a
 // single program cannot conflict with, no-inherit in bit 7). AX the handle.
 void Dos::open(Registers& regs) {
@@ -154,7 +187,7 @@ void Dos::open(Registers& regs) {
   if (access_code > 2) return fail(regs, kInvalidAccessCode);
   const auto access = static_cast<Access>(access_code);
   const auto slot = name_and_slot(regs);
-  if (!slot) return;
+  if (!slot || open_device(*slot, access, regs)) return;
   const auto directory = drive_.open_directory(slot->target.directory);
   if (!directory) return fail(regs, kPathNotFound);
   struct stat info {};
@@ -173,7 +206,7 @@ void Dos::create(Registers& regs) {
   const uint8_t attribute = regs.cl();
   if (attribute & (attr::kVolumeLabel | attr::kDirectory)) return fail(regs, kAccessDenied);
   const auto slot = name_and_slot(regs);
-  if (!slot) return;
+  if (!slot || open_device(*slot, Access::kReadWrite, regs)) return;
   const auto directory = drive_.open_directory(slot->target.directory);
   if (!directory) return fail(regs, kPathNotFound);
   OpenedFile opened;
@@ -261,7 +294,7 @@ void Dos::seek(Registers& regs) {
     case 2: {
       struct stat info {};
       if (file->device == Device::kFile && ::fstat(file->fd.get(), &info) != 0) return fail(regs, from_errno(errno));
-      position = static_cast<uint32_t>(info.st_size) + offset;
+      position = visible_size(info) + offset;
       break;
     }
     default:
@@ -281,12 +314,25 @@ uint16_t Dos::remember_directory(const DosDirectory& directory) {
   return static_cast<uint16_t>(searched_.size());
 }
 
-bool Dos::find_from(uint16_t directory_id, const NameTemplate& pattern, uint8_t attribute, uint16_t index) {
-  if (directory_id == 0 || directory_id > searched_.size()) return false;
-  const auto directory = drive_.open_directory(searched_[directory_id - 1]);
-  if (!directory) return false;
-  const std::vector<DirEntry> entries = drive_.list(*directory);
-  for (size_t i = index; i < entries.size(); ++i) {
+const Dos::SearchListing* Dos::new_listing(uint16_t directory_id) {
+  if (directory_id == 0 || directory_id > searched_.size()) return nullptr;
+  auto entries = drive_.search_entries(searched_[directory_id - 1]);
+  if (!entries) return nullptr;
+  if (listings_.size() == kListingsKept) listings_.pop_front();
+  listings_.push_back({++listings_made_, directory_id, std::move(*entries)});
+  return &listings_.back();
+}
+
+const Dos::SearchListing* Dos::listing_for(uint32_t listing_id, uint16_t directory_id) {
+  for (const SearchListing& listing : listings_) {
+    if (listing.id == listing_id && listing.directory_id == directory_id) return &listing;
+  }
+  return new_listing(directory_id);
+}
+
+bool Dos::find_from(const SearchListing& listing, const NameTemplate& pattern, uint8_t attribute, uint16_t index) {
+  const std::vector<DirEntry>& entries = listing.entries;
+  for (size_t i = index; i < entries.size() && i < kEntriesASearchReaches; ++i) {
     const DirEntry& entry = entries[i];
     if (!template_matches(pattern, entry.name) || !attribute_admits(attribute, entry.attribute)) continue;
     FindRecord record;
@@ -294,7 +340,8 @@ bool Dos::find_from(uint16_t directory_id, const NameTemplate& pattern, uint8_t 
     std::copy(pattern.begin(), pattern.end(), record.bytes.begin() + FindRecord::kTemplate);
     record.bytes[FindRecord::kSearchAttribute] = attribute;
     record.put16(FindRecord::kNextIndex, static_cast<uint16_t>(i + 1));
-    record.put16(FindRecord::kDirectory, directory_id);
+    record.put16(FindRecord::kDirectory, listing.directory_id);
+    record.put32(FindRecord::kListing, listing.id);
     record.bytes[FindRecord::kAttribute] = entry.attribute;
     const DosTime modified = dos_time_of(entry.modified);
     record.put16(FindRecord::kTime, modified.time);
@@ -317,8 +364,8 @@ void Dos::find_first(Registers& regs) {
   if (target.error) return fail(regs, target.error);
   const auto pattern = parse_dos_component(target.last, Wildcards::kAllowed);
   if (!pattern) return fail(regs, kPathNotFound);
-  const uint16_t directory = remember_directory(target.directory);
-  if (find_from(directory, *pattern, regs.cl(), 0)) return;
+  const SearchListing* listing = new_listing(remember_directory(target.directory));
+  if (listing && find_from(*listing, *pattern, regs.cl(), 0)) return;
   const bool wild = std::find(pattern->begin(), pattern->end(), '?') != pattern->end();
   fail(regs, wild ? kNoMoreFiles : kFileNotFound);
 }
@@ -330,8 +377,9 @@ void Dos::find_next(Registers& regs) {
   if (record.bytes[0] != DosDrive::kDriveNumber) return fail(regs, kNoMoreFiles);
   NameTemplate pattern;
   std::copy_n(record.bytes.begin() + FindRecord::kTemplate, pattern.size(), pattern.begin());
-  if (!find_from(record.get16(FindRecord::kDirectory), pattern, record.bytes[FindRecord::kSearchAttribute],
-                 record.get16(FindRecord::kNextIndex))) {
+  const SearchListing* listing = listing_for(record.get32(FindRecord::kListing), record.get16(FindRecord::kDirectory));
+  if (!listing || !find_from(*listing, pattern, record.bytes[FindRecord::kSearchAttribute],
+                             record.get16(FindRecord::kNextIndex))) {
     fail(regs, kNoMoreFiles);
   }
 }

@@ -2,6 +2,7 @@
 // directory mounted as drive C: with the handle table, the disk transfer area and the current directory.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -53,11 +54,26 @@ class Dos {
     NameTemplate name;
   };
   std::optional<NamedSlot> name_and_slot(Registers& regs);
+  // A device's name opens the device, in whatever directory it is named, and no host file; false for
+  // any other name.
+  bool open_device(const NamedSlot& slot, Access access, Registers& regs);
   void write_device(const OpenFile& file, std::span<const uint8_t> bytes);
   // The bytes of one read or write on their way between PC memory and the host, kept between calls.
   std::span<uint8_t> transfer_buffer(uint16_t count);
+  // The entries of a searched directory, read once when its search began: find next goes on from its
+  // place in them, so that each call costs the same whatever the directory's size. A search sees the
+  // directory as it was when it began.
+  struct SearchListing {
+    uint32_t id = 0;
+    uint16_t directory_id = 0;
+    std::vector<DirEntry> entries;
+  };
+  // The directory read now, kept as the newest listing; nothing when it is not there.
+  const SearchListing* new_listing(uint16_t directory_id);
+  // The listing a find record names, or the directory read again when that listing is no longer kept.
+  const SearchListing* listing_for(uint32_t listing_id, uint16_t directory_id);
   // Looks for the next entry from index on and leaves it in the transfer area; false when none is left.
-  bool find_from(uint16_t directory_id, const NameTemplate& pattern, uint8_t attribute, uint16_t index);
+  bool find_from(const SearchListing& listing, const NameTemplate& pattern, uint8_t attribute, uint16_t index);
   uint16_t remember_directory(const DosDirectory& directory);
   std::string current_directory_text() const;
 
@@ -70,6 +86,11 @@ class Dos {
   // (plus 1), so that any number of searches can go on side by side, each in its own transfer area.
   // Each is walked again from the root when the search goes on.
   std::vector<DosDirectory> searched_;
+  // The listings of the latest searches; a program that leaves a search unfinished leaves its listing
+  // here until newer ones push it out.
+  static constexpr size_t kListingsKept = 8;
+  std::deque<SearchListing> listings_;
+  uint32_t listings_made_ = 0;
   std::vector<uint8_t> transfer_;
 };
 

@@ -204,7 +204,7 @@ std::optional<DirEntry> DosDrive::describe(const HostDirectory& directory, const
     entry.attribute = dos_attribute::kDirectory;
   } else if (S_ISREG(info.st_mode)) {
     entry.attribute = dos_attribute::kArchive;  // the host keeps no archive bit: every file counts as changed
-    entry.size = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size), UINT32_MAX));
+    entry.size = visible_size(info);
   } else {
     return std::nullopt;
   }
@@ -240,6 +240,24 @@ std::vector<DirEntry> DosDrive::list(const HostDirectory& directory) const {
   std::stable_sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   entries.erase(std::unique(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name == b.name; }),
                 entries.end());
+  return entries;
+}
+
+std::optional<std::vector<DirEntry>> DosDrive::search_entries(const DosDirectory& directory) const {
+  const auto host = open_directory(directory);
+  if (!host) return std::nullopt;
+  std::vector<DirEntry> entries;
+  struct stat info {};
+  if (!directory.levels.empty() && ::fstat(host->fd, &info) == 0) {
+    for (const char* dots : {".", ".."}) {
+      DirEntry entry{{}, dots, dos_attribute::kDirectory, info.st_mtime, 0};
+      entry.name.fill(' ');
+      std::copy_n(dots, std::char_traits<char>::length(dots), entry.name.begin());
+      entries.push_back(std::move(entry));
+    }
+  }
+  std::vector<DirEntry> listed = list(*host);
+  entries.insert(entries.end(), std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
   return entries;
 }
 
@@ -344,7 +362,10 @@ std::optional<DosDirectory> DosDrive::walk_to_directory(std::string_view dos_pat
   if (!start) return std::nullopt;
   DosDirectory directory = start->from_root ? DosDirectory{} : current;
   if (start->rest.empty()) return start->from_root ? std::optional(directory) : std::nullopt;
-  for (std::string_view part : split(start->rest, "\\/")) {
+  // "SUB\" changes into SUB, as DOS takes it.
+  std::string_view rest = start->rest;
+  if (is_separator(rest.back())) rest.remove_suffix(1);
+  for (std::string_view part : split(rest, "\\/")) {
     if (!step(directory, part)) return std::nullopt;
   }
   // The directory must be there to change into, even when the walk ended on "." or "..".

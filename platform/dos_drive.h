@@ -5,6 +5,7 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -75,6 +76,12 @@ struct DosTime {
 };
 DosTime dos_time_of(time_t host_time);
 
+// The size DOS sees of a host file: its own, or the most a file pointer reaches.
+inline uint32_t visible_size(const struct stat& info) {
+  return static_cast<uint32_t>(
+      std::min<uint64_t>(static_cast<uint64_t>(info.st_size), HandleTable::kLargestVisibleFile));
+}
+
 class DosDrive {
  public:
   static constexpr uint8_t kDriveNumber = 3;  // C:, counting A: as 1
@@ -88,6 +95,10 @@ class DosDrive {
 
   // The entries of a directory that DOS can see, in order of their DOS names, one for each.
   std::vector<DirEntry> list(const HostDirectory& directory) const;
+  // What a search of a DOS directory goes through: in every directory but the root "." and ".." first,
+  // as DOS keeps them (dated as the directory itself), then the entries of list. Nothing when the
+  // directory is not there now.
+  std::optional<std::vector<DirEntry>> search_entries(const DosDirectory& directory) const;
   // The entry that carries a DOS name: the exact spelling first, then a case-blind match over the raw
   // entries, describing only those that match.
   std::optional<DirEntry> find(const HostDirectory& directory, const NameTemplate& name) const;

@@ -70,6 +70,7 @@ bool HandleTable::close(uint16_t handle) {
 }
 
 Transfer HandleTable::read_host(const OpenFile& file, uint32_t position, std::span<uint8_t> out) {
+  out = out.first(std::min<size_t>(out.size(), kLargestVisibleFile - position));
   ssize_t got;
   do {
     got = ::pread(file.fd.get(), out.data(), out.size(), static_cast<off_t>(position));

@@ -12,7 +12,8 @@ namespace pc {
 enum class Access : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 
 // Standard error is the console too, kept apart so that the host can show it on its own error stream.
-enum class Device : uint8_t { kFile, kConsoleInput, kConsoleOutput, kConsoleError, kAuxiliary, kPrinter };
+// The null device takes every write and gives nothing to read.
+enum class Device : uint8_t { kFile, kConsoleInput, kConsoleOutput, kConsoleError, kAuxiliary, kPrinter, kNull };
 
 // A host file descriptor, closed with its owner.
 class HostFd {
@@ -60,8 +61,12 @@ class HandleTable {
  public:
   // The size of the table of a default DOS configuration (FILES=20 gives each process 20 handles).
   static constexpr uint16_t kSize = 20;
-  // A DOS file ends below 2 GiB; a write that would pass that is cut short, like one on a full disk.
+  // A program's writes end below 2 GiB, as its files did; a write that would pass that is cut short,
+  // like one on a full disk.
   static constexpr uint32_t kLargestFile = 0x7FFFFFFF;
+  // What the 32-bit file pointer can reach: a larger host file is seen, read and searched as its first
+  // 4 GiB - 1 bytes, so that no read carries the pointer round to 0.
+  static constexpr uint32_t kLargestVisibleFile = 0xFFFFFFFF;
 
   HandleTable();
 

@@ -16,6 +16,10 @@ bool allowed_in_name(char c) {
   return kRefused.find(c) == std::string_view::npos;
 }
 
+std::string_view without_trailing_blanks(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Fills one part of the template; false when a character is refused.
@@ -45,6 +49,8 @@ bool fill_part(std::string_view text, char* part, size_t width, Wildcards wildca
 }  // namespace
 
 std::optional<NameTemplate> parse_dos_component(std::string_view component, Wildcards wildcards) {
+  // DOS reads a name into its blank-padded entry form, where blanks at the end are no part of it.
+  component = without_trailing_blanks(component);
   const size_t dot = component.find('.');
   const std::string_view name = component.substr(0, dot);
   const std::string_view extension = dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
@@ -54,6 +60,24 @@ std::optional<NameTemplate> parse_dos_component(std::string_view component, Wild
   if (!fill_part(name, result.data(), kNameChars, wildcards)) return std::nullopt;
   if (!fill_part(extension, result.data() + kNameChars, kExtensionChars, wildcards)) return std::nullopt;
   return result;
+}
+
+std::optional<DeviceName> device_named(const NameTemplate& name) {
+  struct Reserved {
+    std::string_view name;
+    DeviceName device;
+  };
+  static constexpr Reserved kReserved[] = {
+      {"CON", DeviceName::kConsole},   {"NUL", DeviceName::kNull},      {"AUX", DeviceName::kAuxiliary},
+      {"COM1", DeviceName::kAuxiliary}, {"COM2", DeviceName::kAuxiliary}, {"COM3", DeviceName::kAuxiliary},
+      {"COM4", DeviceName::kAuxiliary}, {"PRN", DeviceName::kPrinter},   {"LPT1", DeviceName::kPrinter},
+      {"LPT2", DeviceName::kPrinter},   {"LPT3", DeviceName::kPrinter},
+  };
+  const std::string_view part = without_trailing_blanks({name.data(), kNameChars});
+  for (const Reserved& r : kReserved) {
+    if (part == r.name) return r.device;
+  }
+  return std::nullopt;
 }
 
 std::optional<NameTemplate> dos_name_of_host(std::string_view host_name) {
@@ -67,7 +91,10 @@ std::optional<NameTemplate> dos_name_of_host(std::string_view host_name) {
   if (!std::all_of(host_name.begin(), host_name.end(), [](char c) { return c == '.' || allowed_in_name(c); })) {
     return std::nullopt;
   }
-  return parse_dos_component(host_name, Wildcards::kRefused);
+  // A host file under a device's name is out of DOS's reach: the name opens the device.
+  const auto parsed = parse_dos_component(host_name, Wildcards::kRefused);
+  if (!parsed || device_named(*parsed)) return std::nullopt;
+  return parsed;
 }
 
 bool template_matches(const NameTemplate& pattern, const NameTemplate& name) {
@@ -78,10 +105,9 @@ bool template_matches(const NameTemplate& pattern, const NameTemplate& name) {
 }
 
 std::string template_text(const NameTemplate& name) {
-  auto trimmed = [](std::string_view part) { return part.substr(0, part.find_last_not_of(' ') + 1); };
   const std::string_view all(name.data(), name.size());
-  std::string text(trimmed(all.substr(0, kNameChars)));
-  const std::string_view extension = trimmed(all.substr(kNameChars));
+  std::string text(without_trailing_blanks(all.substr(0, kNameChars)));
+  const std::string_view extension = without_trailing_blanks(all.substr(kNameChars));
   if (!extension.empty()) {
     text += '.';
     text += extension;

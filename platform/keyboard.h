@@ -12,17 +12,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/make_code.h"
 #include "platform/memory.h"
 
 namespace pc {
-
-// The code a key sends when it goes down: its scan code, and for the grey keys of an enhanced keyboard
-// (the arrows and the block above them, the right Ctrl and Alt, the keypad's Enter and /) the E0 prefix.
-struct MakeCode {
-  uint8_t scan = 0;
-  bool extended = false;
-  friend constexpr bool operator==(MakeCode, MakeCode) = default;
-};
 
 constexpr uint16_t keystroke(uint8_t scan_code, uint8_t character) {
   return static_cast<uint16_t>((scan_code << 8) | character);

@@ -10,13 +10,11 @@ namespace lib {
 
 namespace {
 
-constexpr int kGlyphRows = 16;
-
 // Every bit is tested and plotted on its own, row by row, left to right: under an XOR colour a
 // pixel set in two components of one syllable is flipped twice.
 void draw_narrow(std::span<const uint8_t, kLatinGlyphBytes> glyph) {
   const TxtState& t = program().txt;
-  for (int r = 0; r < kGlyphRows; ++r) {
+  for (int r = 0; r < kCellRows; ++r) {
     for (int c = 0; c < 8; ++c) {
       if (glyph[static_cast<size_t>(r)] & (0x80 >> c)) {
         TxtPlot(static_cast<int16_t>(t.cursor_x + c), static_cast<int16_t>(t.top_y + r));
@@ -27,7 +25,7 @@ void draw_narrow(std::span<const uint8_t, kLatinGlyphBytes> glyph) {
 
 void draw_wide(std::span<const uint8_t, kWideGlyphBytes> glyph) {
   const TxtState& t = program().txt;
-  for (int r = 0; r < kGlyphRows; ++r) {
+  for (int r = 0; r < kCellRows; ++r) {
     const unsigned row = unsigned(glyph[static_cast<size_t>(2 * r)]) << 8 | glyph[static_cast<size_t>(2 * r + 1)];
     for (int c = 0; c < 16; ++c) {
       if (row & (0x8000u >> c)) {

@@ -25,5 +25,6 @@ void put_char_from(const FontStore& font, uint16_t code);
 
 constexpr int16_t kNarrowCell = 8;
 constexpr int16_t kWideCell = 16;
+constexpr int16_t kCellRows = 16;
 
 }  // namespace lib

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/helpers.h"
 #include "helpers/keys.h"
 #include "helpers/sound.h"
 #include "helpers/timing.h"
@@ -112,9 +113,9 @@ TEST(Sound, AForegroundTuneIsWaitedForAndABackgroundOneIsNot) {
 
 TEST(Timing, FramesAndTicksAndPcTime) {
   lib::Program program;
-  lib::wait_frames(70);
+  lib::wait_frames(71);  // frame 0, at power-on, and 70 more
   EXPECT_EQ(lib::pc_time(), 1'000'000'000);
-  EXPECT_EQ(lib::frames_shown(), 71u) << "frame 0 and 70 more";
+  EXPECT_EQ(lib::frames_shown(), 71u);
   EXPECT_EQ(lib::bios_ticks(), 18u);
   lib::wait_ticks(182);  // ten seconds and a little: the ticks come at 1/18.2 s
   EXPECT_EQ(lib::bios_ticks(), 200u);
@@ -133,13 +134,13 @@ TEST(Keys, HeldKeysAndTypedKeysAreSeparate) {
   EXPECT_TRUE(lib::key_down(lib::keys::kRight));
   EXPECT_TRUE(lib::key_down('A'));
   EXPECT_FALSE(lib::key_down(lib::keys::pad(6))) << "the keypad's 6 is not the grey arrow";
-  EXPECT_EQ(lib::read_typed_key(), "a");
-  EXPECT_EQ(lib::read_typed_key(), "");
+  EXPECT_EQ(lib::read_key(), "a");
+  EXPECT_EQ(lib::read_key(), "");
   m.press_key(lib::keys::kLeftShift);
   EXPECT_EQ(lib::shift_flags(), 0x02);
   for (int i = 0; i < 5; ++i) m.type_key(pc::character_keystroke('x'));
   lib::forget_typed_keys();
-  EXPECT_EQ(lib::read_typed_key(), "");
+  EXPECT_EQ(lib::read_key(), "");
   EXPECT_THROW(lib::keys::typing('\x80'), korvath::Error);
   EXPECT_THROW(lib::keys::pad(10), korvath::Error);
 }

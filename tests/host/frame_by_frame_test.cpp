@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/helpers.h"
 #include "helpers/keys.h"
 #include "helpers/sound.h"
 #include "helpers/timing.h"
@@ -85,11 +86,11 @@ struct Walker {
   int operator()() {
     int x = 0;
     for (;;) {
-      lib::wait_frame();
+      lib::wait_frames(1);
       if (lib::key_down(lib::keys::kRight)) ++x;
       if (lib::key_down(lib::keys::kLeft)) --x;
       places.push_back(x);
-      const std::string key = lib::read_typed_key();
+      const std::string key = lib::read_key();
       if (key == "q") return 5;
     }
   }
@@ -121,7 +122,7 @@ TEST_F(FrameByFrame, AnEmptyPollReturnsAtOnceAndTheScriptsKeysComeAtTheirTimes) 
   runner.run([&] {
     for (;;) {
       const pc::Nanoseconds before = lib::pc_time();
-      const std::string key = lib::read_typed_key();
+      const std::string key = lib::read_key();
       if (polls.size() < 3) polls.push_back(lib::pc_time() - before);
       if (key == "q") {
         q_at = lib::pc_time();
@@ -137,7 +138,7 @@ TEST_F(FrameByFrame, AnEmptyPollReturnsAtOnceAndTheScriptsKeysComeAtTheirTimes) 
 TEST_F(FrameByFrame, WithoutAScriptTheProgramsOwnStatusIsKept) {
   host::Runner runner({.drive_c = root});
   EXPECT_EQ(runner.run([] {
-    for (int i = 0; i < 100; ++i) lib::read_typed_key();
+    for (int i = 0; i < 100; ++i) lib::read_key();
     return 7;
   }), 7);
 }
@@ -149,7 +150,7 @@ TEST_F(FrameByFrame, ARunEndsOnceTheProgramSitsIdleOrAtTheFrameLimit) {
   const auto idle = [&] {
     lib::ScrInit();
     first_read = lib::pc_time();
-    for (;;) lib::read_typed_key();
+    for (;;) lib::read_key();
     return 3;
   };
   {
@@ -162,8 +163,8 @@ TEST_F(FrameByFrame, ARunEndsOnceTheProgramSitsIdleOrAtTheFrameLimit) {
     first_read = lib::pc_time();
     for (uint8_t level = 0;; ++level) {
       lib::machine().vga().dac().set_colour(0, {static_cast<uint8_t>(level & 63), 0, 0});
-      lib::wait_frame();
-      lib::read_typed_key();
+      lib::wait_frames(1);
+      lib::read_key();
     }
     return 3;
   };
@@ -178,7 +179,7 @@ TEST_F(FrameByFrame, ARunEndsOnceTheProgramSitsIdleOrAtTheFrameLimit) {
   host::Runner tune({.drive_c = root});
   EXPECT_EQ(tune.run([] {
     lib::play_tune("MB T120 L4 CDEFGAB");  // seven half seconds, the last note silent for its last 1/16 s
-    for (;;) lib::read_typed_key();
+    for (;;) lib::read_key();
     return 3;
   }), 0);
   EXPECT_NEAR(static_cast<double>(tune.machine().clock().now()), 4.4375e9, 0.03e9) << "idle once the tune is over";
@@ -202,7 +203,7 @@ TEST_F(FrameByFrame, TonesReachTheTraceAndTheWavRecordingAtTheirPitchAndLength) 
   const std::vector<std::string> tones = lines(trace, "tone");
   ASSERT_EQ(tones.size(), 2u);
   // Reading port 0x61 before each write to it takes the PC a microsecond.
-  EXPECT_EQ(tones[0], R"({"event":"tone","hz":439.96,"from":100.001,"to":350.002})");
+  EXPECT_EQ(tones[0], R"({"event":"tone","hz":439.96,"from":85.715,"to":335.716})");
   EXPECT_EQ(lines(trace, "bell").size(), 1u);
 
   const std::vector<int16_t> samples = host_test::read_samples(wav);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -484,6 +485,116 @@ TEST_F(DosTest, CurrentDriveAndDirectory) {
   ASSERT_FALSE(chdir("/").carry);
   EXPECT_EQ(current_directory(), "");
   EXPECT_EQ(chdir("IN.TXT").ax, 3);
+}
+
+TEST_F(DosTest, DeviceNamesOpenTheDevicesInEveryFolder) {
+  Console console;
+  m.set_host(&console);
+  fs::create_directory(root / "SUB");
+  write_host(root / "nul", "a host file DOS cannot reach");
+  struct Case {
+    const char* name;
+    bool opens_by_create;
+  } cases[] = {{"NUL", false}, {"nul.txt", true}, {"SUB\\NUL", false}, {"C:\\SUB\\LPT1.DOC", true},
+               {"COM3", false}, {"AUX", true},    {"PRN", false},       {"NUL ", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto opened = c.opens_by_create ? create(c.name) : open(c.name, 2);
+    ASSERT_FALSE(opened.carry);
+    EXPECT_EQ(write(opened.ax, "swallowed").ax, 9);
+    EXPECT_EQ(read(opened.ax, 10), "") << "a device gives nothing to read";
+    EXPECT_EQ(position(seek(opened.ax, 2, 100)), 0u);
+    EXPECT_FALSE(close(opened.ax).carry);
+  }
+  const uint16_t con = open("SUB\\CON", 1).ax;
+  EXPECT_EQ(write(con, "on the console").ax, 14);
+  EXPECT_EQ(console.text, "on the console");
+  EXPECT_EQ(open("NOWHERE\\NUL", 0).ax, 3) << "a device in a folder that is not there";
+  EXPECT_EQ(find_all("*.*", 0x37), std::vector<std::string>{"SUB"}) << "a host file under a device's name";
+  EXPECT_EQ(read_host(root / "nul"), "a host file DOS cannot reach");
+  std::vector<std::string> host_names;
+  for (const auto& e : fs::recursive_directory_iterator(root)) host_names.push_back(e.path().filename().string());
+  std::sort(host_names.begin(), host_names.end());
+  EXPECT_EQ(host_names, (std::vector<std::string>{"SUB", "nul"})) << "no host file was made for a device";
+  m.set_host(nullptr);
+}
+
+TEST_F(DosTest, TrailingBlanksAndATrailingBackslashAreTakenAsDosTakesThem) {
+  fs::create_directory(root / "SUB");
+  write_host(root / "DATA.BIN", "data");
+  const auto r = open("DATA.BIN  ", 0);
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(read(r.ax, 10), "data");
+  close(create("NEW.TXT ").ax);
+  EXPECT_TRUE(fs::exists(root / "NEW.TXT"));
+  EXPECT_EQ(find_all("DATA.* ", 0), std::vector<std::string>{"DATA.BIN"});
+  ASSERT_FALSE(chdir("SUB\\").carry);
+  EXPECT_EQ(current_directory(), "SUB");
+  ASSERT_FALSE(chdir("\\").carry);
+  EXPECT_EQ(chdir("SUB\\\\").ax, 3) << "only one trailing backslash";
+  EXPECT_EQ(open("   ", 0).ax, 3) << "a name of blanks alone is no name";
+}
+
+TEST_F(DosTest, SearchesOfASubfolderListDotAndDotDotFirst) {
+  fs::create_directories(root / "SUB" / "INNER");
+  write_host(root / "SUB" / "A.TXT", "a");
+  write_host(root / "TOP.TXT", "t");
+  EXPECT_EQ(find_all("SUB\\*.*", 0x10), (std::vector<std::string>{".", "..", "A.TXT", "INNER"}));
+  EXPECT_EQ(find_all("SUB\\*.*", 0), std::vector<std::string>{"A.TXT"}) << "directories only when asked for";
+  EXPECT_EQ(find_all("SUB\\*", 0x10), (std::vector<std::string>{".", "..", "INNER"}));
+  EXPECT_EQ(find_all("*.*", 0x10), (std::vector<std::string>{"SUB", "TOP.TXT"})) << "the root has neither";
+  ASSERT_FALSE(chdir("SUB").carry);
+  ASSERT_FALSE(find_first("*.*", 0x10).carry);
+  EXPECT_EQ(m.memory().read8(dta().advanced(21)), 0x10);
+}
+
+// A folder with more entries than the find record's 16-bit index can count: the search ends where the
+// index runs out, with each name once, instead of starting again from the first.
+TEST_F(DosTest, SearchOfAFolderTooLargeForTheRecordEnds) {
+  constexpr int kEntries = 70000;
+  for (int i = 0; i < kEntries; ++i) {
+    const int fd = ::open((root / ("F" + std::to_string(i))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  std::set<std::string> seen;
+  size_t found = 0;
+  pc::Registers r = find_first("*.*", 0);
+  for (; !r.carry && found <= kEntries; r = find_next()) {
+    ++found;
+    seen.insert(found_name());
+  }
+  EXPECT_EQ(r.ax, 18);
+  EXPECT_EQ(found, 65535u) << "the entries the record's index can name";
+  EXPECT_EQ(seen.size(), found) << "no entry came twice";
+  EXPECT_EQ(find_next().ax, 18);
+}
+
+// A host file past 4 GiB shows its first 4 GiB - 1 bytes: the search's size, the end a seek finds and
+// the last byte a read reaches agree, and no read carries the file pointer round to 0.
+TEST_F(DosTest, FilesPastFourGibAreSeenAsTheirFirstFourGibLessOne) {
+  constexpr off_t kHostSize = off_t{5} << 30;
+  const fs::path big = root / "BIG.BIN";
+  {
+    const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const bool made = ::ftruncate(fd, kHostSize) == 0 && ::pwrite(fd, "L", 1, 0xFFFFFFFEll) == 1 &&
+                      ::pwrite(fd, "P", 1, 0xFFFFFFFFll) == 1;
+    ::close(fd);
+    if (!made) GTEST_SKIP() << "the host folder takes no sparse file of 5 GiB";
+  }
+  ASSERT_FALSE(find_first("BIG.BIN", 0).carry);
+  EXPECT_EQ(m.memory().read32(dta().advanced(26)), 0xFFFFFFFFu);
+  const uint16_t h = open("BIG.BIN", 0).ax;
+  EXPECT_EQ(position(seek(h, 2, 0)), 0xFFFFFFFFu);
+  EXPECT_EQ(position(seek(h, 0, static_cast<int32_t>(0xFFFFFF00u))), 0xFFFFFF00u);
+  const std::string tail = read(h, 512);
+  ASSERT_EQ(tail.size(), 255u) << "up to the last byte the pointer reaches";
+  EXPECT_EQ(tail.back(), 'L');
+  EXPECT_EQ(position(seek(h, 1, 0)), 0xFFFFFFFFu);
+  EXPECT_EQ(read(h, 16), "") << "the end of the file, not its start again";
+  EXPECT_EQ(position(seek(h, 1, 0)), 0xFFFFFFFFu);
+  close(h);
 }
 
 // A directory outside the drive, holding a file that no name on the drive may reach.

@@ -1,6 +1,9 @@
 // Every program's command line as a user meets it: --help and --version on standard output with status
 // 0, and a bad option or value named on standard error with status 2, touching no file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include <cstdlib>
 #include <optional>
@@ -202,6 +205,30 @@ TEST_F(Programs, FailuresSayWhereAndWhyInOneStyle) {
   for (const char* folder : {"unsearchable", "unlistable"}) {
     std::error_code ignored;
     fs::permissions(dir_ / folder, fs::perms(0700), ignored);  // so that the folder can be cleaned up
+  }
+}
+
+// A device, a pipe and a file of 3 GiB are each refused before they are read: one line, and no more
+// memory than a run on a small file takes.
+TEST_F(Programs, OddInputsAreRefusedBeforeTheyAreRead) {
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.png").c_str(), 0600), 0);
+  { std::ofstream(dir_ / "BIG.SCR"); }
+  fs::resize_file(dir_ / "BIG.SCR", uint64_t{3} << 30);
+  const ProgramRun small = run_program(KORVATH_MCSTOOL, {"info", KORVATH_DATA "/ZDSTAND.MCS"}, dir_);
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"info", "/dev/zero"}, "mcstool: cannot read /dev/zero: it is a device\n"},
+      {{"screen", "pipe.png", "out.scr"}, "mcstool: cannot read pipe.png: it is a pipe\n"},
+      {{"screen", "BIG.SCR", "out.png"},
+       "mcstool: BIG.SCR is 3221225472 bytes; a raw screen file or PCX picture has at most 128897\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = run_program(KORVATH_MCSTOOL, c.args, dir_);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_LE(run.peak_kib, small.peak_kib + 8192) << c.message;
   }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ extern char** environ;
 struct ProgramRun {
   int status = -1;  // the exit status; -1 when the program did not exit normally
   std::string out, err;
+  long peak_kib = 0;  // the most memory the program held at once (its largest resident size)
 };
 
 inline std::string read_whole(const std::filesystem::path& path) {
@@ -48,8 +50,10 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
     int wait_status = 0;
-    ::waitpid(pid, &wait_status, 0);
+    struct rusage usage {};
+    ::wait4(pid, &wait_status, 0, &usage);
     if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+    run.peak_kib = usage.ru_maxrss;
   }
   posix_spawn_file_actions_destroy(&actions);
   if (stdout_to.empty()) run.out = read_whole(out_path);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <csignal>
@@ -95,6 +96,34 @@ TEST_F(McsTool, PngToFrameFileToPngIsBitForBit) {
 
   ASSERT_EQ(run({"to-png", at("F.MCS").string(), "--palette", pal.string(), at("back.png").string()}).status, 0);
   EXPECT_EQ(slurp(at("back.png")), slurp(original));
+}
+
+TEST_F(McsTool, SeveralPicturesBecomeTheFramesOfOneFile) {
+  const std::vector<support::Rgb> colours(9, support::Rgb{10, 20, 30});
+  support::write_png_indexed(at("a.png"), 2, 1, {1, 2}, colours);
+  support::write_png_indexed(at("b.png"), 1, 3, {3, 4, 5}, colours);
+  ASSERT_EQ(run({"from-png", at("a.png").string(), at("b.png").string(), "--offset", "1,2", "--offset=-3,-4",
+                 at("AB.MCS").string()}).status, 0);
+  const lib::SpriteSetFile set = lib::decode_sprite_file(slurp(at("AB.MCS")));
+  ASSERT_EQ(set.frames.size(), 2u);
+  EXPECT_EQ(set.frames[0].pixels, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(set.frames[1].pixels, (std::vector<uint8_t>{3, 4, 5}));
+  EXPECT_EQ(set.frames[1].height, 3);
+  EXPECT_EQ(set.frames[0].x_offset, 1);
+  EXPECT_EQ(set.frames[1].y_offset, -4);
+
+  // One offset serves every frame; two for three pictures is a mistake.
+  ASSERT_EQ(run({"from-png", at("a.png").string(), at("b.png").string(), at("a.png").string(), "--offset", "5,6",
+                 at("ABA.MCS").string()}).status, 0);
+  const lib::SpriteSetFile three = lib::decode_sprite_file(slurp(at("ABA.MCS")));
+  ASSERT_EQ(three.frames.size(), 3u);
+  EXPECT_EQ(three.frames[2].x_offset, 5);
+  EXPECT_EQ(three.frames[2].y_offset, 6);
+  const Outcome wrong = run({"from-png", at("a.png").string(), at("b.png").string(), at("a.png").string(), "--offset",
+                             "5,6", "--offset", "1,1", at("X.MCS").string()});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("--offset: given 2 times for 3 pictures"), std::string::npos) << wrong.err;
+  EXPECT_FALSE(fs::exists(at("X.MCS")));
 }
 
 TEST_F(McsTool, TransparentPngEntriesBecomeColour255) {
@@ -203,7 +232,39 @@ std::vector<Refusal> refusals() {
     }
     support::write_png_rgb(p, w, h, rgb);
   };
+  // A file of 3 GiB that takes no disk, beginning with `start`.
+  auto sparse = [](const fs::path& p, const std::vector<uint8_t>& start) {
+    spill(p, start);
+    fs::resize_file(p, uint64_t{3} << 30);
+    return p.string();
+  };
+  auto fifo = [](const fs::path& p) {
+    if (::mkfifo(p.c_str(), 0600) != 0) throw std::runtime_error("no pipe made at " + p.string());
+    return p.string();
+  };
+  const std::vector<uint8_t> png_signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   return {
+      {"a device as a frame file", [](McsTool&, const fs::path&) {
+         return std::vector<std::string>{"info", "/dev/zero"};
+       }, "cannot read /dev/zero: it is a device"},
+      {"a pipe as a palette file", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"palette", fifo(t.dir_ / "pipe.mcc"), out.string()};
+       }, "pipe.mcc: it is a pipe"},
+      {"a pipe as a picture", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"from-png", fifo(t.dir_ / "pipe.png"), out.string()};
+       }, "pipe.png: it is a pipe"},
+      {"a frame file of 3 GiB", [=](McsTool& t, const fs::path&) {
+         return std::vector<std::string>{"info", sparse(t.dir_ / "BIG.MCS", {})};
+       }, "BIG.MCS is 3221225472 bytes; a frame file has at most 65540"},
+      {"a palette file of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"palette", sparse(t.dir_ / "BIG.MCC", {}), out.string()};
+       }, "BIG.MCC is 3221225472 bytes; a palette file has at most 768"},
+      {"a screen file of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"screen", sparse(t.dir_ / "BIG.SCR", {}), out.string()};
+       }, "BIG.SCR is 3221225472 bytes; a raw screen file or PCX picture has at most 128897"},
+      {"a PNG of 3 GiB", [=](McsTool& t, const fs::path& out) {
+         return std::vector<std::string>{"from-png", sparse(t.dir_ / "big.png", png_signature), out.string()};
+       }, "big.png is 3221225472 bytes; a PNG picture has at most 268435456"},
       {"missing input", [](McsTool& t, const fs::path& out) {
          return std::vector<std::string>{"from-png", (t.dir_ / "nowhere.png").string(), out.string()};
        }, "nowhere.png: there is no such file"},
@@ -219,7 +280,7 @@ std::vector<Refusal> refusals() {
          support::write_png_indexed(t.dir_ / "big.png", 256, 256, std::vector<uint8_t>(65536, 3),
                                     std::vector<support::Rgb>(4));
          return std::vector<std::string>{"from-png", (t.dir_ / "big.png").string(), out.string()};
-       }, "big.png is 256 by 256 pixels, larger than a frame can hold"},
+       }, "big.png: is 256 by 256 pixels, larger than a frame can hold"},
       {"damaged frame file", [](McsTool& t, const fs::path& out) {
          lib::SpriteSetFile set;
          set.frames.push_back({4, 4, 0, 0, 0, 0, 0, std::vector<uint8_t>(16, 5)});

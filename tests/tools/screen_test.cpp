@@ -10,6 +10,7 @@
 #include "tools/mcstool/mcstool.h"
 
 #include "file_bytes.h"
+#include "tests/png_sample.h"
 #include "tests/scratch_folder_test.h"
 #include "tests/fixtures/pcx_encoder.h"
 
@@ -70,17 +71,34 @@ TEST_F(ScreenCommand, PngToRawScreenFileAndBack) {
   EXPECT_EQ(slurp(dir_ / "back.png"), slurp(png));
 }
 
-// A PCX picture of the pattern, `width` pixels wide, with palette byte i set to i * 3.
-std::vector<uint8_t> pcx(int width) {
-  std::vector<uint8_t> pixels;
+// An interlaced picture comes in seven passes; every pixel of it reaches the screen file.
+TEST_F(ScreenCommand, InterlacedPngToRawScreenFile) {
+  PngSample interlaced{PNG_COLOR_TYPE_PALETTE, 8, true, 320, 200};
+  const std::vector<uint8_t> px = picture();
+  interlaced.samples.assign(px.begin(), px.end());
+  interlaced.palette = colours();
+  write_sample_png(dir_ / "interlaced.png", interlaced);
+  ASSERT_EQ(run({"screen", (dir_ / "interlaced.png").string(), (dir_ / "OUT.SCR").string()}), 0) << err_;
+  const std::vector<uint8_t> raw = slurp(dir_ / "OUT.SCR");
+  ASSERT_EQ(raw.size(), 64768u);
+  int wrong = 0;
   for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) wrong += raw[768 + (x % 4) * 16000 + y * 80 + x / 4] != pattern(x, y);
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// A PCX picture of the pattern, `width` by `height` pixels, with palette byte i set to i * 3.
+std::vector<uint8_t> pcx(int width, int height = 200) {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) pixels.push_back(pattern(x, y));
   }
   std::vector<testing_pcx::Colour> palette(256);
   for (int i = 0; i < 256; ++i) {
     palette[i] = {static_cast<uint8_t>(i * 9), static_cast<uint8_t>(i * 9 + 3), static_cast<uint8_t>(i * 9 + 6)};
   }
-  const std::string file = testing_pcx::encode(pixels, palette, width, 200);
+  const std::string file = testing_pcx::encode(pixels, palette, width, height);
   return {file.begin(), file.end()};
 }
 
@@ -98,12 +116,11 @@ TEST_F(ScreenCommand, PcxPictureThroughTheLibraryLoader) {
 TEST_F(ScreenCommand, RefusesWhatTheLoadersCannotTake) {
   support::write_png_indexed(dir_ / "small.png", 32, 20, std::vector<uint8_t>(640, 1), colours());
   spill(dir_ / "SHORT.SCR", std::vector<uint8_t>(16768, 3));
-  spill(dir_ / "WIDE.PCX", pcx(640));
+  spill(dir_ / "WIDE.PCX", pcx(640, 100));  // as many pixels as a screen, so no larger than a screen's PCX
   const std::pair<std::string, std::string> cases[] = {
       {"small.png", "small.png is 32 by 20 pixels; a screen file holds a picture of 320 by 200"},
-      {"SHORT.SCR", "SHORT.SCR is neither a raw screen file (64768 bytes; it has 16768) nor a PCX picture"},
-      {"WIDE.PCX", "WIDE.PCX is a PCX picture of 640 by 200 pixels, 8 bits in 1 plane; the library loads only 320 "
-                   "by 200 pictures of 8 bits in one plane"},
+      {"SHORT.SCR", "SHORT.SCR: is neither a PCX picture, nor a raw screen file (64768 bytes; it has 16768), nor a PNG"},
+      {"WIDE.PCX", "WIDE.PCX: is a PCX picture of 640 by 100 pixels, 8 bits in 1 plane"},
       {"GONE.SCR", "GONE.SCR: there is no such file"},
   };
   const std::vector<uint8_t> precious = {1, 2, 3};

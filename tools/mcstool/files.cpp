@@ -1,8 +1,6 @@
 // Input files of mcstool, checked as they are read.
 #include "tools/mcstool/files.h"
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -13,16 +11,23 @@
 
 namespace tools {
 
-std::vector<uint8_t> read_file(const std::filesystem::path& path) {
+std::vector<uint8_t> read_input(const std::filesystem::path& path, support::InputLimit limit) {
   try {
-    return support::read_input_file(path);
+    return support::read_input_file(path, limit);
   } catch (const support::InputError& e) {
     throw ToolError(e.what());
   }
 }
 
-lib::SpriteSetFile read_frame_file(const std::filesystem::path& path) {
-  const std::vector<uint8_t> bytes = read_file(path);
+bool is_png_input(const std::filesystem::path& path) {
+  try {
+    return support::is_png_file(path);
+  } catch (const support::InputError& e) {
+    throw ToolError(e.what());
+  }
+}
+
+lib::SpriteSetFile decode_frame_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   try {
     return lib::decode_sprite_file(bytes);
   } catch (const lib::FrameFileError& e) {
@@ -30,8 +35,12 @@ lib::SpriteSetFile read_frame_file(const std::filesystem::path& path) {
   }
 }
 
+lib::SpriteSetFile read_frame_file(const std::filesystem::path& path) {
+  return decode_frame_file(path, read_input(path, kFrameFileLimit));
+}
+
 Palette read_palette_file(const std::filesystem::path& path) {
-  const std::vector<uint8_t> bytes = read_file(path);
+  const std::vector<uint8_t> bytes = read_input(path, kPaletteFileLimit);
   if (const std::optional<std::string> fault = lib::palette_file_fault(bytes)) {
     throw ToolError(path.string() + " is not a palette file: " + *fault);
   }
@@ -41,7 +50,6 @@ Palette read_palette_file(const std::filesystem::path& path) {
 }
 
 support::PngImage read_png_file(const std::filesystem::path& path) {
-  read_file(path);  // the same message as every other input for a missing file
   try {
     return support::read_png(path);
   } catch (const support::PngError& e) {

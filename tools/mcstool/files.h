@@ -11,6 +11,7 @@
 #include "platform/vga_dac.h"
 #include "support/error.h"
 #include "support/output_file.h"
+#include "support/input_file.h"
 #include "support/png.h"
 #include "helpers/frame_file.h"
 
@@ -28,7 +29,16 @@ constexpr support::Dash kOutputDash = support::Dash::kStandardOutput;
 using lib::kPaletteBytes;
 using Palette = std::array<uint8_t, kPaletteBytes>;  // 256 colours, 6-bit red, green, blue
 
-std::vector<uint8_t> read_file(const std::filesystem::path& path);
+// The most bytes each of mcstool's inputs may have: a larger one is refused before it is read.
+inline constexpr support::InputLimit kFrameFileLimit{lib::kFramePrefixBytes + lib::kMaxSpriteSetBytes, "a frame file"};
+inline constexpr support::InputLimit kPaletteFileLimit{kPaletteBytes, "a palette file"};
+
+// The whole file, once it is known to be a regular file within the limit of its format; ToolError
+// otherwise.
+std::vector<uint8_t> read_input(const std::filesystem::path& path, support::InputLimit limit);
+// Whether the file is a PNG picture, from its first bytes.
+bool is_png_input(const std::filesystem::path& path);
+lib::SpriteSetFile decode_frame_file(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 lib::SpriteSetFile read_frame_file(const std::filesystem::path& path);
 Palette read_palette_file(const std::filesystem::path& path);
 support::PngImage read_png_file(const std::filesystem::path& path);

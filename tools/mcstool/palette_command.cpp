@@ -8,10 +8,6 @@ namespace {
 
 constexpr int kSwatchCell = 8;  // each colour a square of this many pixels, 16 colours a row
 
-bool is_png(const path& file) {
-  return support::has_png_signature(read_file(file));
-}
-
 void write_swatch(const Palette& palette, const path& png) {
   const int side = 16 * kSwatchCell;
   std::vector<uint8_t> pixels(static_cast<size_t>(side) * side);
@@ -28,7 +24,7 @@ void write_swatch(const Palette& palette, const path& png) {
 }  // namespace
 
 void command_palette(const path& input, const path& output) {
-  if (!is_png(input)) {
+  if (!is_png_input(input)) {
     write_swatch(read_palette_file(input), output);
     return;
   }
