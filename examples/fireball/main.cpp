@@ -1,62 +1,32 @@
 // example_fireball: the game in a window when a display is there and --window is given, otherwise
 // headless with the keys of --keys; what it shows, plays and does can be recorded.
+#include <charconv>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <korvath/host/runner.h>
 #include <korvath/host/window.h>
 
+#include "../command_line.h"
 #include "fireball.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: example_fireball DATA-DIR [--window] [--keys SCRIPT] [--frames N] [--trace RUN.jsonl]\n"
-    "                        [--record RUN.gif] [--record-sound RUN.wav] [--screenshot OUT.png]\n"
-    "Fireballs fly at the fighter from both sides: the arrows (or 4 and 6) walk him, Space kicks the way\n"
-    "he faces; Q or Esc ends. DATA-DIR holds the sample data set (build/data).\n";
-
-struct Arguments {
-  host::RunSettings run;
-  std::string screenshot;
-  bool window = false;
-};
-
-Arguments parse(int argc, char** argv) {
-  Arguments a;
-  a.run.fps = 0;  // a page every displayed frame
-  bool have_dir = false;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    const auto value = [&]() -> std::string {
-      if (k + 1 >= argc) throw std::invalid_argument(std::string(arg) + " needs a value");
-      return argv[++k];
-    };
-    if (arg == "--window") {
-      a.window = true;
-    } else if (arg == "--keys") {
-      a.run.keys = value();
-    } else if (arg == "--frames") {
-      a.run.frames = std::stoull(value());
-    } else if (arg == "--trace") {
-      a.run.trace = value();
-    } else if (arg == "--record") {
-      a.run.record = value();
-    } else if (arg == "--record-sound") {
-      a.run.record_sound = value();
-    } else if (arg == "--screenshot") {
-      a.screenshot = value();
-    } else if (!arg.starts_with("--") && !have_dir) {
-      a.run.drive_c = std::string(arg);
-      have_dir = true;
-    } else {
-      throw std::invalid_argument("unexpected argument " + std::string(arg));
-    }
-  }
-  if (!have_dir) throw std::invalid_argument("expected DATA-DIR");
-  return a;
-}
+const example::CommandSpec kCommandLine{
+    .program = "example_fireball",
+    .summary = "Fireballs fly at the sample fighter of DATA-DIR from both sides: the arrows (or 4 and 6) walk him\n"
+               "while they are held, Space kicks the way he faces, Q or Esc ends. Headless with the keys of --keys,\n"
+               "or in a window with --window.",
+    .required = {"DATA-DIR"},
+    .options = {{"--window", "", "play in a window when a display is there"},
+                {"--keys", "KEYS", "a key script, as korvath-demo takes it (in the window too)"},
+                {"--frames", "N", "end the run once N frames (70 a second) have been displayed"},
+                {"--trace", "RUN.jsonl", "write the game's events, keys, tones and the end, a JSON object a line"},
+                {"--record", "RUN.gif", "record what the screen showed as an animated GIF"},
+                {"--record-sound", "RUN.wav", "record what the speaker played as a WAV file"},
+                {"--screenshot", "OUT.png", "write the last picture shown as a PNG"}}};
 
 // The game's events into the run's trace.
 class TracedEvents final : public fireball::Events {
@@ -71,20 +41,46 @@ class TracedEvents final : public fireball::Events {
   host::TraceWriter& trace_;
 };
 
+// The run's settings from the command line; a bad key script or frame count is a bad command line.
+host::RunSettings settings_of(const example::Arguments& arguments) {
+  host::RunSettings settings{.drive_c = arguments.given[0], .keys = arguments.value("--keys"),
+                             .fps = 0,  // a page every displayed frame
+                             .record = arguments.value("--record"), .record_sound = arguments.value("--record-sound"),
+                             .trace = arguments.value("--trace")};
+  try {
+    host::parse_key_script(settings.keys);
+  } catch (const korvath::Error& e) {
+    throw example::UsageError(std::string("--keys: ") + e.what());
+  }
+  if (arguments.has("--frames")) {
+    const std::string frames = arguments.value("--frames");
+    const auto [end, error] = std::from_chars(frames.data(), frames.data() + frames.size(), settings.frames);
+    if (frames.empty() || error != std::errc{} || end != frames.data() + frames.size()) {
+      throw example::UsageError("--frames: a whole number of frames, not '" + frames + "'");
+    }
+  }
+  return settings;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::optional<example::Arguments> arguments;
+  host::RunSettings settings;
   try {
-    Arguments arguments = parse(argc, argv);
-    if (arguments.window) arguments.run.window = host::open_window({.title = "Fireball"});
-    host::Runner runner(std::move(arguments.run));
+    arguments = example::parse(kCommandLine, argc, argv);
+    if (arguments) settings = settings_of(*arguments);
+  } catch (const example::UsageError& e) {
+    return example::usage_failure(kCommandLine, e);
+  }
+  if (!arguments) return 0;
+  try {
+    if (arguments->has("--window")) settings.window = host::open_window({.title = "Fireball"});
+    host::Runner runner(std::move(settings));
     TracedEvents events(runner.session().trace());
     const int status = runner.run([&events] { return fireball::play(events); });
-    if (!arguments.screenshot.empty()) runner.write_screenshot(arguments.screenshot);
+    if (arguments->has("--screenshot")) runner.write_screenshot(arguments->value("--screenshot"));
     return status;
-  } catch (const std::invalid_argument& e) {
-    std::cerr << "example_fireball: " << e.what() << "\n" << kUsage;
-    return 2;
   } catch (const std::exception& e) {
     std::cerr << "example_fireball: " << e.what() << "\n";
     return 1;

@@ -292,10 +292,14 @@ class RealWindow : public ::testing::Test {
     return status;
   }
 
-  // Starts the demo in a window with a trace; returns once the window is there.
-  void start_window(const std::vector<std::string>& options) {
+  // Starts the demo (or another program) in a window with a trace; returns once the window, known by the
+  // start of its title, is there.
+  void start_window(const std::vector<std::string>& options,
+                    std::vector<std::string> program = {KORVATH_DEMO, "--dir", KORVATH_DATA},
+                    const std::string& title_start = "Korvath 2") {
     finish_trace_copy();
-    std::vector<std::string> args{KORVATH_DEMO, "--dir", KORVATH_DATA, "--trace", start_trace_copy().string()};
+    std::vector<std::string> args = std::move(program);
+    args.insert(args.end(), {"--trace", start_trace_copy().string()});
     args.insert(args.end(), options.begin(), options.end());
     demo_ = spawn(args, dir_,
                   {{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"},
@@ -306,7 +310,7 @@ class RealWindow : public ::testing::Test {
     const auto deadline = Clock::now() + kPatience;
     do {
       window_ = output_of(
-          x("timeout 10 xdotool search --sync --onlyvisible --name '^Korvath 2' 2>/dev/null | head -1"));
+          x("timeout 10 xdotool search --sync --onlyvisible --name '^" + title_start + "' 2>/dev/null | head -1"));
       if (!window_.empty() && !title().empty()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (Clock::now() < deadline);
@@ -718,6 +722,52 @@ TEST_F(RealWindow, GamepadThroughAVirtualJoystick) {
   EXPECT_EQ(keys_typed(*window, machine), Keys{});
   another.button(SDL_CONTROLLER_BUTTON_Y, true);
   EXPECT_EQ(keys_typed(*window, machine), Keys{0x0A39}) << "a pad plugged in again";
+}
+
+// A game of one's own in the window: the right arrow held on the keyboard walks the fighter until it is
+// let go (the game's trace tells of each walk: the way he goes and where he is), and Q twice ends it.
+TEST_F(RealWindow, AGameWalksWhileAKeyIsHeldAndStopsWhenItIsLetGo) {
+  ASSERT_NO_FATAL_FAILURE(start_window({"--window"}, {KORVATH_EXAMPLE_FIREBALL, KORVATH_DATA}, "Fireball"));
+  const auto trace_has = [&](const std::string& event, size_t count) {
+    const auto deadline = Clock::now() + kPatience;
+    while (events(dir_ / "window.trace", event).size() < count && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return events(dir_ / "window.trace", event).size() >= count;
+  };
+  ASSERT_TRUE(trace_has("tone", 1)) << "the title's tune, once the title has faded in";
+  type("keydown space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  type("keyup space");
+  ASSERT_TRUE(trace_has("play", 1)) << "Space starts the game";
+
+  type("keydown Right");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  type("keyup Right");
+  ASSERT_TRUE(trace_has("walk", 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<std::string> walks = events(dir_ / "window.trace", "walk");
+  ASSERT_EQ(walks.size(), 2u) << "he stays where he stopped while no key is held";
+  EXPECT_EQ(walks[0], R"({"event":"walk","direction":1,"x":130})");
+  int stopped_at = 0;
+  EXPECT_EQ(std::sscanf(walks[1].c_str(), R"({"event":"walk","direction":0,"x":%d})", &stopped_at), 1) << walks[1];
+  EXPECT_GE(stopped_at, 150) << "0.6 s of walking, a pixel a frame";
+
+  type("key q");
+  ASSERT_TRUE(trace_has("over", 1));
+  type("key q");
+  EXPECT_EQ(wait_for_demo_exit(), 0);
+  demo_ = -1;
+
+  // What the window played: the title's first note, its pitch kept, with no click where it begins or ends.
+  const std::vector<int16_t> audio = host_test::read_samples(dir_ / "audio.raw");
+  const host_test::Edges edges = host_test::edges_of_first_tone(audio, host::Speaker::kAmplitude);
+  ASSERT_GT(edges.end, edges.begin) << "no sound in the audio output";
+  const auto note = host_test::first_tone({audio.begin() + edges.begin, audio.begin() + edges.end}, host::Speaker::kSampleRate);
+  ASSERT_TRUE(note);
+  EXPECT_NEAR(note->frequency, 329.61, 3.3);
+  EXPECT_LE(edges.first_level, host::Speaker::kAmplitude / 20) << "a click where the note begins";
+  EXPECT_LE(edges.last_level, host::Speaker::kAmplitude / 20) << "a click where the note ends";
 }
 
 }  // namespace
