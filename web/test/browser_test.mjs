@@ -1,7 +1,7 @@
 // The demo's page in a real browser: loads it from a local server, waits for the title, plays keys and
 // compares the canvas with the headless native run's pictures for the same keys, checks the screenshot
 // button's PNG, full screen on Alt+Enter, the download size, and that an idle page leaves its main
-// thread idle. Skips (status 77) when the page is not built or the browser cannot start.
+// thread idle; then the game's page, walking while a key is held. Skips (status 77) when the page is not built or the browser cannot start.
 //   node --experimental-websocket browser_test.mjs --page DIR --demo EXE --data DIR [--browser EXE]
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -82,6 +82,7 @@ async function main() {
   const url = `http://localhost:${server.address().port}/`;
   try {
     await run(session.browser, session.page, url, native, scratch);
+    await playGame(session.page, url);
     await checkWithoutWebAssembly(session.page, url);
   } finally {
     await session.close();
@@ -202,6 +203,57 @@ async function run(browser, page, url, native, scratch) {
   const dark = await canvasPicture();
   check(dark.every((byte) => byte === 0), 'after Q the canvas is dark (text mode)');
   check(errors.length === 0, 'no errors on the page', errors.join('; '));
+}
+
+// The game's page: its title with its tune, a walk while an arrow is held that stops when it is let
+// go (the game tells of each walk: the way he goes and where he is), and Q twice: the round, then the game.
+async function playGame(page, url) {
+  const evaluate = async (expression) => {
+    const reply = await page.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    if (reply.exceptionDetails) throw new Error(`${expression}: ${reply.exceptionDetails.exception?.description}`);
+    return reply.result.value;
+  };
+  const waitFor = async (expression, what, timeoutMs = 20000) => {
+    for (const start = Date.now(); Date.now() - start < timeoutMs; await sleep(20)) {
+      if (await evaluate(expression)) return;
+    }
+    throw new Error(`gave up waiting for ${what} after ${timeoutMs} ms`);
+  };
+  const key = async (type, name, code, keyCode, text) => {
+    await page.send('Input.dispatchKeyEvent', { type, key: name, code, windowsVirtualKeyCode: keyCode,
+                                                ...(text ? { text, unmodifiedText: text } : {}) });
+  };
+  const events = () => evaluate('korvathPage.state.gameEvents');
+  const seen = (name) => `korvathPage.state.gameEvents.some((e) => e.name === '${name}')`;
+
+  await page.send('Page.navigate', { url: url + 'game.html' });
+  await waitFor(`window.korvathPage && ${seen('title')}`, 'the game\'s title');
+  // The title fades in, then plays its tune while it waits for Space.
+  await waitFor('korvathPage.state.tones > 0', 'the title\'s tune');
+  await key('keyDown', ' ', 'Space', 32, ' ');
+  await sleep(100);
+  await key('keyUp', ' ', 'Space', 32);
+  await waitFor(seen('play'), 'the game to start');
+
+  await key('keyDown', 'ArrowRight', 'ArrowRight', 39);
+  await sleep(600);
+  await key('keyUp', 'ArrowRight', 'ArrowRight', 39);
+  await waitFor(`korvathPage.state.gameEvents.filter((e) => e.name === 'walk').length >= 2`, 'the walk to stop');
+  const walks = (await events()).filter((e) => e.name === 'walk');
+  check(walks[0].value === 1 && walks[0].x === 130, 'holding the right arrow walks the fighter right', JSON.stringify(walks[0]));
+  check(walks[1].value === 0 && walks[1].x >= 150, 'letting it go stops him further right', JSON.stringify(walks[1]));
+  await sleep(500);
+  const later = (await events()).filter((e) => e.name === 'walk');
+  check(later.length === 2, 'he stays where he stopped while no key is held', JSON.stringify(later.slice(2)));
+
+  await key('keyDown', 'q', 'KeyQ', 81, 'q');
+  await key('keyUp', 'q', 'KeyQ', 81);
+  await waitFor(seen('over'), 'the game over screen');
+  await key('keyDown', 'q', 'KeyQ', 81, 'q');
+  await key('keyUp', 'q', 'KeyQ', 81);
+  await waitFor('korvathPage.state.ended !== null', 'the end of the game');
+  check(await evaluate('korvathPage.state.ended') === 0 && (await events()).at(-1).name === 'fade',
+        'Q at the game over screen fades out and ends the game with status 0');
 }
 
 // A browser without WebAssembly (taken away before the page's scripts run) shows the page's message
