@@ -89,6 +89,15 @@ void Speaker::play(std::span<const pc::SpeakerChange> changes) {
   SDL_UnlockAudioDevice(device_);
 }
 
+// Both edges fade like a tone's; the PC time laid on the output is laid on again after the pause.
+void Speaker::hold(bool held) {
+  if (device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  wave_.change_at(wave_.position() + SquareWave::kEdgeSamples, held ? 0 : voices_.heard());
+  anchored_ = false;
+  SDL_UnlockAudioDevice(device_);
+}
+
 bool Speaker::busy() const {
   if (device_ == 0) return false;
   SDL_LockAudioDevice(device_);

@@ -23,6 +23,8 @@ class Speaker {
 
   // The speaker's changes since the last call, oldest first, as the PC's turn hands them over.
   void play(std::span<const pc::SpeakerChange> changes);
+  // While held (the window paused) it is silent; let go, it plays what the PC's speaker plays again.
+  void hold(bool held);
   bool audible() const { return device_ != 0; }
   // Sound is still to be heard: a tone sounds, or a change is still to come.
   bool busy() const;

@@ -17,10 +17,11 @@ class SpeakerVoices {
  public:
   // The pitch heard from the change on, when it changes what is heard (0: silence).
   std::optional<double> apply(const pc::SpeakerChange& change);
+  // The pitch heard now (0: silence).
+  double heard() const { return bell_hz_ > 0 ? bell_hz_ : program_hz_; }
 
  private:
   double program_hz_ = 0, bell_hz_ = 0;
-  double heard() const { return bell_hz_ > 0 ? bell_hz_ : program_hz_; }
 };
 
 class SquareWave {

@@ -249,7 +249,7 @@ bool WindowFrontend::handle_window_key(pc::Machine& machine, int scancode, uint1
 void WindowFrontend::pause(pc::Machine& machine) {
   machine.pause_clock();
   machine.release_all_keys();  // a paused PC takes no keys, and sees none come up
-
+  if (speaker_) speaker_->hold(true);  // nor sounds
   paused_ = true;
   redraw();
   update_title();
@@ -284,6 +284,7 @@ void WindowFrontend::pause(pc::Machine& machine) {
   paused_ = false;
   gamepads_.set_typing(true);
   machine.resume_clock();
+  if (speaker_) speaker_->hold(false);
   redraw();
   update_title();
 }

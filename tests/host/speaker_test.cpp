@@ -82,6 +82,34 @@ TEST(Speaker, TonesKeepTheirPitchAndLengthAndStartAndStopWithoutAClick) {
               0.400, 0.001);
 }
 
+// A paused window holds the speaker silent, the tone it played fading out; let go, the tone comes back.
+TEST(Speaker, HeldItIsSilentAndLetGoItPlaysOn) {
+  const fs::path file = fs::temp_directory_path() / ("speaker_hold_" + std::to_string(::getpid()) + ".raw");
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  {
+    host::Speaker speaker;
+    ASSERT_TRUE(speaker.audible()) << SDL_GetError();
+    speaker.play(std::vector<pc::SpeakerChange>{{0, 440, false}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    speaker.hold(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(speaker.busy()) << "silent while held";
+    speaker.hold(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("SDL_DISKAUDIOFILE");
+  const std::vector<int16_t> samples = host_test::read_samples(file);
+  fs::remove(file);
+  const host_test::Edges first = host_test::edges_of_first_tone(samples, host::Speaker::kAmplitude);
+  ASSERT_GT(first.end, first.begin);
+  EXPECT_LE(first.last_level, host::Speaker::kAmplitude / 20) << "the pause clicks";
+  const auto again = host_test::first_tone({samples.begin() + first.end, samples.end()}, host::Speaker::kSampleRate);
+  ASSERT_TRUE(again) << "no tone after the pause";
+  EXPECT_NEAR(again->frequency, 440, 5);
+}
+
 // What the process writes to its standard error while the function runs.
 std::string standard_error_of(const std::function<void()>& function) {
   const fs::path file = fs::temp_directory_path() / ("speaker_stderr_" + std::to_string(::getpid()));
