@@ -122,6 +122,11 @@ class Game {
     lib::ScrFlip();
     lib::fade_palette(lib::Palette{}, palette_, kFadeSteps);
     lib::play_tune(kTitleTune);
+    return space_or_quit();
+  }
+
+  // Waits, a frame at a time, for Space (true: the game starts) or Q (false).
+  bool space_or_quit() {
     for (;;) {
       lib::wait_frames(1);
       if (lib::key_down(lib::keys::kSpace)) return start();
@@ -175,11 +180,7 @@ class Game {
     lib::print_shadowed(20, 180, kText, kShadow, "SPACE 다시 again   Q 끝 quit");
     lib::ScrFlip();
     lib::play_tune(kGameOverTune);
-    for (;;) {
-      lib::wait_frames(1);
-      if (lib::key_down(lib::keys::kSpace)) return start();
-      if (quit_typed()) return false;
-    }
+    return space_or_quit();
   }
 
   // Page 2 holds the sky and the floor, which every frame starts from.

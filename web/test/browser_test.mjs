@@ -93,6 +93,22 @@ async function main() {
   process.exit(failed === 0 ? 0 : 1);
 }
 
+// An expression's value in the page, and a wait for one to hold.
+function pageTools(page) {
+  const evaluate = async (expression) => {
+    const reply = await page.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    if (reply.exceptionDetails) throw new Error(`${expression}: ${reply.exceptionDetails.exception?.description}`);
+    return reply.result.value;
+  };
+  const waitFor = async (expression, what, timeoutMs = 20000) => {
+    for (const start = Date.now(); Date.now() - start < timeoutMs; await sleep(20)) {
+      if (await evaluate(expression)) return true;
+    }
+    throw new Error(`gave up waiting for ${what} after ${timeoutMs} ms`);
+  };
+  return { evaluate, waitFor };
+}
+
 async function run(browser, page, url, native, scratch) {
   const errors = [];
   let downloaded = 0, requestsOpen = 0;
@@ -105,17 +121,7 @@ async function run(browser, page, url, native, scratch) {
   page.on('Network.loadingFailed', (event) => { errors.push(`load failed: ${event.errorText}`); --requestsOpen; });
   for (const domain of ['Page', 'Runtime', 'Network', 'Performance']) await page.send(`${domain}.enable`);
 
-  const evaluate = async (expression) => {
-    const reply = await page.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
-    if (reply.exceptionDetails) throw new Error(`${expression}: ${reply.exceptionDetails.exception?.description}`);
-    return reply.result.value;
-  };
-  const waitFor = async (expression, what, timeoutMs = 20000) => {
-    for (const start = Date.now(); Date.now() - start < timeoutMs; await sleep(20)) {
-      if (await evaluate(expression)) return true;
-    }
-    throw new Error(`gave up waiting for ${what} after ${timeoutMs} ms`);
-  };
+  const { evaluate, waitFor } = pageTools(page);
   const canvasPicture = async () => {
     const base64 = await evaluate(`(() => {
       const rgba = korvathPage.picture.getContext('2d').getImageData(0, 0, 320, 200).data;
@@ -208,17 +214,7 @@ async function run(browser, page, url, native, scratch) {
 // The game's page: its title with its tune, a walk while an arrow is held that stops when it is let
 // go (the game tells of each walk: the way he goes and where he is), and Q twice: the round, then the game.
 async function playGame(page, url) {
-  const evaluate = async (expression) => {
-    const reply = await page.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
-    if (reply.exceptionDetails) throw new Error(`${expression}: ${reply.exceptionDetails.exception?.description}`);
-    return reply.result.value;
-  };
-  const waitFor = async (expression, what, timeoutMs = 20000) => {
-    for (const start = Date.now(); Date.now() - start < timeoutMs; await sleep(20)) {
-      if (await evaluate(expression)) return;
-    }
-    throw new Error(`gave up waiting for ${what} after ${timeoutMs} ms`);
-  };
+  const { evaluate, waitFor } = pageTools(page);
   const key = async (type, name, code, keyCode, text) => {
     await page.send('Input.dispatchKeyEvent', { type, key: name, code, windowsVirtualKeyCode: keyCode,
                                                 ...(text ? { text, unmodifiedText: text } : {}) });
