@@ -10,10 +10,13 @@
 int main(int argc, char** argv) {
   bench::Paths paths{KORVATH_DATA, KORVATH_DEMO, {}};
   std::string json;
+  bool window_only = false;  // the window's benchmarks alone, which need an X server of their own
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--json" && i + 1 < argc) {
       json = argv[++i];
+    } else if (a == "--window-only") {
+      window_only = true;
     } else if (a == "--data" && i + 1 < argc) {
       paths.data = argv[++i];
     } else if (a == "--demo" && i + 1 < argc) {
@@ -21,7 +24,7 @@ int main(int argc, char** argv) {
     } else if (a == "--smoke") {
       bench::set_smoke_run(true);
     } else {
-      std::cerr << "usage: korvath-bench [--json FILE] [--data DIR] [--demo PROGRAM] [--smoke]\n";
+      std::cerr << "usage: korvath-bench [--json FILE] [--data DIR] [--demo PROGRAM] [--window-only] [--smoke]\n";
       return 2;
     }
   }
@@ -34,11 +37,14 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     bench::Report report;
-    const double show_frame_floor = bench::frame_path(report, paths);
-    bench::drawing(report);
-    bench::file_search(report, paths);
-    bench::window_picture(report);
-    bench::tour(report, paths, show_frame_floor);
+    if (!window_only) {
+      const double show_frame_floor = bench::frame_path(report, paths);
+      bench::drawing(report);
+      bench::file_search(report, paths);
+      bench::window_picture(report);
+      bench::tour(report, paths, show_frame_floor);
+    }
+    bench::window(report, paths);
     report.print_summary();
     if (!json.empty()) {
       report.write_json(json);

@@ -23,7 +23,7 @@ set(KORVATH_PUBLIC_HEADERS
   host/runner.h host/frontend.h host/gif_recorder.h host/idle_watch.h host/key_script.h host/session_host.h
   host/trace_writer.h host/picture_scaling.h host/wav_recorder.h)
 if(TARGET korvath_window)
-  list(APPEND KORVATH_PUBLIC_HEADERS host/window.h)
+  list(APPEND KORVATH_PUBLIC_HEADERS host/window.h host/key_bindings.h)
 endif()
 set(KORVATH_STAGED_INCLUDE ${CMAKE_BINARY_DIR}/include)
 set(staged_headers)
@@ -60,19 +60,20 @@ foreach(target ${installed_targets} korvath_window)
   endif()
 endforeach()
 
-install(TARGETS ${installed_targets} EXPORT KorvathTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(EXPORT KorvathTargets NAMESPACE Korvath:: DESTINATION ${KORVATH_CMAKE_DIR})
+install(TARGETS ${installed_targets} EXPORT KorvathTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+install(EXPORT KorvathTargets NAMESPACE Korvath:: DESTINATION ${KORVATH_CMAKE_DIR} COMPONENT dev)
 if(TARGET korvath_window)
-  install(TARGETS korvath_window EXPORT KorvathWindowTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  install(EXPORT KorvathWindowTargets NAMESPACE Korvath:: DESTINATION ${KORVATH_CMAKE_DIR})
+  install(TARGETS korvath_window EXPORT KorvathWindowTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          COMPONENT dev)
+  install(EXPORT KorvathWindowTargets NAMESPACE Korvath:: DESTINATION ${KORVATH_CMAKE_DIR} COMPONENT dev)
 endif()
-install(DIRECTORY ${KORVATH_STAGED_INCLUDE}/korvath DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY ${KORVATH_STAGED_INCLUDE}/korvath DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
 
 configure_package_config_file(cmake/KorvathConfig.cmake.in ${CMAKE_BINARY_DIR}/KorvathConfig.cmake
                               INSTALL_DESTINATION ${KORVATH_CMAKE_DIR})
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/KorvathConfigVersion.cmake COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/KorvathConfig.cmake ${CMAKE_BINARY_DIR}/KorvathConfigVersion.cmake
-        DESTINATION ${KORVATH_CMAKE_DIR})
+        DESTINATION ${KORVATH_CMAKE_DIR} COMPONENT dev)
 
 # The .pc files find the prefix from their own place, so that an installed copy can be moved.
 file(RELATIVE_PATH KORVATH_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
@@ -82,5 +83,5 @@ if(TARGET korvath_window)
 endif()
 foreach(pc ${pc_files})
   configure_file(cmake/${pc}.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endforeach()

@@ -48,13 +48,9 @@ const example::CommandSpec kCommandLine{
     .required = {"OUT.png"}};
 
 int main(int argc, char** argv) {
-  std::optional<example::Arguments> arguments;
-  try {
-    arguments = example::parse(kCommandLine, argc, argv);
-  } catch (const example::UsageError& e) {
-    return example::usage_failure(kCommandLine, e);
-  }
-  if (!arguments) return 0;
+  int status = 0;
+  const std::optional<example::Arguments> arguments = example::read_command_line(kCommandLine, argc, argv, status);
+  if (!arguments) return status;
   try {
     host::Runner runner({});
     runner.run([] {

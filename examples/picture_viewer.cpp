@@ -23,13 +23,9 @@ const example::CommandSpec kCommandLine{
     .optional = {"RECORD.gif"}};
 
 int main(int argc, char** argv) {
-  std::optional<example::Arguments> arguments;
-  try {
-    arguments = example::parse(kCommandLine, argc, argv);
-  } catch (const example::UsageError& e) {
-    return example::usage_failure(kCommandLine, e);
-  }
-  if (!arguments) return 0;
+  int status = 0;
+  const std::optional<example::Arguments> arguments = example::read_command_line(kCommandLine, argc, argv, status);
+  if (!arguments) return status;
   const std::filesystem::path dir = arguments->given[0];
   const std::string name = arguments->given[1];
   const std::string out = arguments->given[2], record = arguments->given.size() > 3 ? arguments->given[3] : "";

@@ -46,16 +46,6 @@ pc::FarBuffer dos_name(std::string_view name) {
   return at;
 }
 
-pc::Registers with_buffer(uint8_t service, uint16_t handle, pc::FarBuffer buffer, uint16_t count) {
-  pc::Registers regs;
-  regs.set_ah(service);
-  regs.bx = handle;
-  regs.cx = count;
-  regs.ds = buffer.segment;
-  regs.dx = buffer.offset;
-  return regs;
-}
-
 void close(uint16_t handle) {
   pc::Registers regs;
   regs.set_ah(0x3E);
@@ -78,7 +68,7 @@ std::vector<uint8_t> read_file(std::string_view name, size_t most_bytes) {
   const pc::FarBuffer chunk = transfer_window().chunk;
   std::vector<uint8_t> bytes;
   for (;;) {
-    const pc::Registers read = dos_call(with_buffer(0x3F, handle, chunk, kChunkBytes));
+    const pc::Registers read = dos_call(transfer_registers(0x3F, handle, chunk, kChunkBytes));
     if (read.carry) {
       close(handle);
       throw dos_refusal(name, "cannot be read", read.ax);
@@ -115,7 +105,7 @@ void write_file(std::string_view name, std::span<const uint8_t> bytes) {
   for (size_t done = 0; done < bytes.size();) {
     const auto part = bytes.subspan(done, std::min<size_t>(kChunkBytes, bytes.size() - done));
     machine().memory().write_block(chunk, part);
-    const pc::Registers write = dos_call(with_buffer(0x40, handle, chunk, static_cast<uint16_t>(part.size())));
+    const pc::Registers write = dos_call(transfer_registers(0x40, handle, chunk, static_cast<uint16_t>(part.size())));
     if (write.carry) {
       close(handle);
       throw dos_refusal(name, "cannot be written", write.ax);

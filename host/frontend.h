@@ -17,6 +17,9 @@ class Frontend {
   // Handle pending window events: press and release keys (Machine::press_key, release_key) and type them
   // (Machine::type_key), ask for the end of the program when the window closes (Machine::request_termination).
   virtual void poll(pc::Machine& machine) = 0;
+  // While true, the front-end is recording of its own accord and takes every displayed frame's picture.
+  virtual bool recording() const { return false; }
+  virtual void record(const pc::Frame& /*frame*/) {}
 };
 
 }  // namespace host

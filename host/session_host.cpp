@@ -8,9 +8,7 @@
 namespace host {
 
 namespace {
-constexpr pc::Nanoseconds kWindowIdleWait = 2'000'000;
-// A program that looks at an empty keyboard more often than this in one frame is waiting for a key;
-// then each further look lets 2 ms pass, so that an idle window need not spin.
+// A program that looks at its keyboard more often than this in one frame is waiting for a key.
 constexpr int kBusyLooksPerFrame = 64;
 }  // namespace
 
@@ -19,7 +17,13 @@ SessionHost::SessionHost(Frontend* frontend, KeyScript script, const std::string
 
 void SessionHost::attach(pc::Machine& machine, bool keep_last_picture) {
   machine.set_host(this);
-  machine.set_picture_demand({.every_frame = !listeners_.empty(), .last_before_text_mode = keep_last_picture});
+  keep_last_picture_ = keep_last_picture;
+  demand_pictures(machine);
+}
+
+void SessionHost::demand_pictures(pc::Machine& machine) const {
+  const bool every_frame = !listeners_.empty() || (frontend_ && frontend_->recording());
+  machine.set_picture_demand({.every_frame = every_frame, .last_before_text_mode = keep_last_picture_});
 }
 
 namespace {
@@ -67,16 +71,25 @@ void SessionHost::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
 }
 
 void SessionHost::show(pc::Machine& machine, pc::HostTurn& turn) {
-  for (const pc::Frame& picture : turn.pictures) deliver(picture);
+  const bool frontend_records = frontend_->recording();
+  for (const pc::Frame& picture : turn.pictures) {
+    deliver(picture);
+    if (frontend_records) frontend_->record(picture);
+  }
   if (turn.frames_started > 0) {
     frontend_->show(machine.picture());
     looks_this_frame_ = 0;
   }
   frontend_->poll(machine);
+  // A recording started or ended at the window: every frame's picture from the next frame on, or no more.
+  if (frontend_->recording() != frontend_records) demand_pictures(machine);
   // A key script types into the window's PC at the same points as headless; the player's keys join in.
   typing_.take_turn(machine, turn);
   if (turn.reason == pc::WaitReason::kKeyboard && ++looks_this_frame_ > kBusyLooksPerFrame) {
-    turn.idle_wait = kWindowIdleWait;
+    // An idle window need not spin: the program polls again at the next frame, so the window wakes at
+    // most once a frame (70 times a second), which is also as often as its picture can change. A program
+    // that looks a few times a frame (a game asking for its keys) is not held.
+    turn.idle_wait = machine.display().next_frame_time() - turn.now;
   }
 }
 

@@ -49,6 +49,8 @@ class SessionHost final : public pc::HostSeam {
   void hear(const pc::HostTurn& turn);
   void show(pc::Machine& machine, pc::HostTurn& turn);
   void deliver(const pc::Frame& frame);
+  // Every frame's picture for the listeners and a recording front-end, none when neither wants them.
+  void demand_pictures(pc::Machine& machine) const;
 
   Frontend* frontend_;
   ScriptedTyping typing_;
@@ -60,6 +62,7 @@ class SessionHost final : public pc::HostSeam {
   uint64_t frame_limit_, frames_ = 0;
   bool limit_reached_ = false;
   int looks_this_frame_ = 0;  // keyboard looks since the last frame started (the window)
+  bool keep_last_picture_ = false;
 };
 
 // The picture of a frame as 320 by 200 RGB bytes.

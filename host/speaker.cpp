@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -43,7 +44,8 @@ uint32_t open_output(std::string& failure, SDL_AudioCallback fill, void* speaker
 
 }  // namespace
 
-Speaker::Speaker() {
+Speaker::Speaker(int volume) {
+  set_volume(volume);
   std::string failure;
   device_ = open_output(failure, [](void* speaker, Uint8* stream, int bytes) { fill(speaker, stream, bytes); }, this);
   if (device_ == 0) {
@@ -82,20 +84,28 @@ void Speaker::play(std::span<const pc::SpeakerChange> changes) {
   bool first = true;
   for (const pc::SpeakerChange& change : changes) {
     const auto heard = voices_.apply(change);
-    if (!heard) continue;
+    if (!heard || held_) continue;
     wave_.change_at(sample_for(change.at, wave_.position(), first), *heard);
     first = false;
   }
   SDL_UnlockAudioDevice(device_);
 }
 
-// Both edges fade like a tone's; the PC time laid on the output is laid on again after the pause.
+// Both edges fade like a tone's; the PC time laid on the output is laid on again after the hold.
 void Speaker::hold(bool held) {
-  if (device_ == 0) return;
+  if (device_ == 0 || held == held_) return;
   SDL_LockAudioDevice(device_);
+  held_ = held;
   wave_.change_at(wave_.position() + SquareWave::kEdgeSamples, held ? 0 : voices_.heard());
   anchored_ = false;
   SDL_UnlockAudioDevice(device_);
+}
+
+void Speaker::set_volume(int volume) {
+  const auto amplitude = static_cast<int16_t>(kAmplitude * std::clamp(volume, 0, 100) / 100);
+  if (device_ != 0) SDL_LockAudioDevice(device_);
+  wave_.set_amplitude(amplitude);
+  if (device_ != 0) SDL_UnlockAudioDevice(device_);
 }
 
 bool Speaker::busy() const {

@@ -13,19 +13,23 @@ namespace host {
 class Speaker {
  public:
   static constexpr int kSampleRate = SquareWave::kSampleRate;
-  static constexpr int16_t kAmplitude = SquareWave::kAmplitude;
+  static constexpr int16_t kAmplitude = SquareWave::kAmplitude;  // at full volume
 
-  // Opens the default audio output; without one the speaker stays silent (and says so once).
-  Speaker();
+  // Opens the default audio output; without one the speaker stays silent (and says so once). The
+  // volume is a percentage of the full amplitude, 0 to 100.
+  explicit Speaker(int volume = 100);
   ~Speaker();
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
   // The speaker's changes since the last call, oldest first, as the PC's turn hands them over.
   void play(std::span<const pc::SpeakerChange> changes);
-  // While held (the window paused) it is silent; let go, it plays what the PC's speaker plays again.
+  // While held (the window paused or muted) it is silent, though it hears every change; let go, it plays
+  // what the PC's speaker plays again.
   void hold(bool held);
   bool audible() const { return device_ != 0; }
+  // For what it plays from now on.
+  void set_volume(int volume);
   // Sound is still to be heard: a tone sounds, or a change is still to come.
   bool busy() const;
 
@@ -37,6 +41,7 @@ class Speaker {
   uint32_t device_ = 0;
   SpeakerVoices voices_;
   SquareWave wave_;  // shared with the audio thread, under the device's lock
+  bool held_ = false;
   bool anchored_ = false;
   pc::Nanoseconds anchor_time_ = 0;  // a PC time and the sample it is heard at
   int64_t anchor_sample_ = 0;

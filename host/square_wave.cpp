@@ -47,7 +47,7 @@ void SquareWave::render(std::span<int16_t> out) {
     if (hz_ <= 0) {
       sample = 0;
     } else {
-      const double level = gain() * kAmplitude;
+      const double level = gain() * amplitude_;
       sample = static_cast<int16_t>(std::lround(phase_ < 0.5 ? level : -level));
       phase_ += hz_ / kSampleRate;
       phase_ -= std::floor(phase_);

@@ -33,6 +33,8 @@ class SquareWave {
   // From the given sample on, the pitch is hz (0: silence). Changes come in the order of their samples;
   // one before the samples rendered so far takes effect at once.
   void change_at(int64_t sample, double hz);
+  // The full level of the square wave, kAmplitude unless set (a volume).
+  void set_amplitude(int16_t amplitude) { amplitude_ = amplitude; }
   // The next samples, from the end of the last call. A fade out starts as soon as the change that ends
   // a tone is known, at most kEdgeSamples before it.
   void render(std::span<int16_t> out);
@@ -55,6 +57,7 @@ class SquareWave {
   double hz_ = 0;
   int64_t started_ = 0;  // the sample the tone began at
   double phase_ = 0;     // of the square wave's period, 0 to 1: the first half high
+  int16_t amplitude_ = kAmplitude;
 };
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include "host/runner.h"
 #include "host/window_frontend.h"
 #include "support/command_line.h"
+#include "support/error.h"
 #include "support/output_file.h"
 
 namespace {
@@ -25,8 +26,15 @@ int check_window() {
   return 0;
 }
 
+// The sample data set that came with the program, mounted in place of --dir.
+std::filesystem::path installed_sample_data() {
+  if (const std::optional<std::filesystem::path> data = demo::sample_data_location(KORVATH_SAMPLE_DATA)) return *data;
+  throw korvath::Error("no sample data set came with this korvath-demo; make-sample-data DIR writes one into DIR");
+}
+
 int run(demo::Options options) {
   if (options.check_window) return check_window();
+  if (options.sample_data) options.run.drive_c = installed_sample_data();
   // Every output is checked before anything starts (the screenshot is written only at the end).
   for (const std::string& output :
        {options.screenshot, options.run.record.string(), options.run.record_sound.string(), options.run.trace}) {

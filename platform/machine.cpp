@@ -88,20 +88,32 @@ uint8_t Machine::in8(uint16_t port) {
 }
 
 // A new page is let onto the screen only after the one before it has been displayed, and has stayed
-// there for the flip interval: the pacing that makes every frame of a move visible.
+// there for the flip interval: the pacing that makes every frame of a move visible. The pages keep to
+// a schedule of one every interval, each coming up at the first frame at or after its time, so a pace
+// that is no whole number of frames still holds on average (50 a second: one frame, then two, ...).
 void Machine::hold_for_pacing() {
   service();
   while (vga_.crtc().start_address() != display_.latched_start()) wait_for_next_frame();
-  if (const auto release = pacing_release_time()) wait_until(*release);
+  page_due_ = next_page_due();
+  if (const auto release = release_time(page_due_)) wait_until(*release);
 }
 
-// Let the change through during the frame before the one that should show it: the first frame that
-// starts at least the flip interval after the picture on screen came up.
-std::optional<Nanoseconds> Machine::pacing_release_time() const {
-  const uint64_t showing = Display::first_frame_from(display_.latched_since() + flip_interval_);
+// A page that came up a whole frame or more after its time was late (the program was slow, or it
+// waited for a key): the schedule starts again from it rather than catching up in a rush.
+Nanoseconds Machine::next_page_due() const {
+  const Nanoseconds came_up = display_.latched_since();
+  const Nanoseconds due = came_up < page_due_ || came_up - page_due_ >= Display::frame_start(1) ? came_up : page_due_;
+  return due + flip_interval_;
+}
+
+// Let the change through during the frame before the one that should show it.
+std::optional<Nanoseconds> Machine::release_time(Nanoseconds due) {
+  const uint64_t showing = Display::first_frame_from(due);
   if (showing == 0) return std::nullopt;
   return Display::frame_start(showing - 1);
 }
+
+std::optional<Nanoseconds> Machine::pacing_release_time() const { return release_time(next_page_due()); }
 
 void Machine::service() {
   std::vector<Frame>* pictures = host_ && demand_.every_frame ? &pending_.pictures : nullptr;

@@ -127,10 +127,10 @@ class Machine {
   void clear_termination() { termination_requested_ = false; }
 
   // Holds a change of what the display shows (a new start address, a mode set) until the picture
-  // shown now has been displayed for the flip interval.
+  // shown now has been displayed for the flip interval, on a schedule of one change an interval.
   void hold_for_pacing();
-  // The start of the frame during which pacing lets a change through: the one before the first frame
-  // at least the flip interval after the picture on screen came up; nothing when that is frame 0.
+  // The start of the frame during which pacing would let a change through now: the one before the frame
+  // the next page is due in; nothing when that is frame 0.
   std::optional<Nanoseconds> pacing_release_time() const;
   // Lets PC time run on to the given time, starting every frame on the way.
   void wait_until(Nanoseconds time);
@@ -151,6 +151,9 @@ class Machine {
   // time, and once a frame has begun since the host's last turn, that is a wait like any other.
   void poll_port(WaitReason reason);
   void count_bios_ticks();
+  // When the page after the one on screen is due by the pacing's schedule.
+  Nanoseconds next_page_due() const;
+  static std::optional<Nanoseconds> release_time(Nanoseconds due);
   // The host's turn at one of the program's waits; throws ProgramTerminated if the host ended it.
   void host_turn(WaitReason reason, Nanoseconds until);
   bool writes_start_address(uint16_t port, uint8_t value) const;
@@ -172,6 +175,7 @@ class Machine {
   PictureDemand demand_;
   std::optional<Frame> left_graphics_;
   Nanoseconds flip_interval_;
+  Nanoseconds page_due_ = 0;  // when the page on screen was due by the pacing's schedule
   bool in_turn_ = false;
   uint8_t video_mode_ = kStartupVideoMode;
   bool termination_requested_ = false;

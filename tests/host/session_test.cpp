@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <sstream>
 
 #include "demo/demo.h"
@@ -46,11 +47,25 @@ TEST(KeyScript, OneKeyACharacterAndNamesInAnyCase) {
   EXPECT_TRUE(host::parse_key_script("").empty());
 }
 
+// A key script refused, and the start of what the refusal says.
+struct Refusal {
+  std::string script;
+  std::string message;
+};
+
+void expect_refused(std::span<const Refusal> cases) {
+  for (const Refusal& b : cases) {
+    try {
+      host::parse_key_script(b.script);
+      ADD_FAILURE() << b.script << " was taken";
+    } catch (const korvath::Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(b.message, 0), 0u) << e.what();
+    }
+  }
+}
+
 TEST(KeyScript, WhatNoKeyTypesAndUnknownNamesAreRefusedSayingWhere) {
-  const struct {
-    std::string script;
-    std::string message;
-  } bad[] = {
+  const Refusal bad[] = {
       {"6\u00e9", "the PC keyboard has no key for '\u00e9' (U+00E9), character 2 of the key script"},
       {"{Left}\u65e5q", "the PC keyboard has no key for '\u65e5' (U+65E5), character 2 of the key script"},
       {"66\n", "the PC keyboard has no key for U+000A, character 3 of the key script"},
@@ -61,14 +76,7 @@ TEST(KeyScript, WhatNoKeyTypesAndUnknownNamesAreRefusedSayingWhere) {
       {"{Jump}", "unknown key {Jump} in the key script (write {{ for a brace)"},
       {"6{Left", "an unclosed { in the key script"},
   };
-  for (const auto& b : bad) {
-    try {
-      host::parse_key_script(b.script);
-      ADD_FAILURE() << b.script << " was taken";
-    } catch (const korvath::Error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(b.message, 0), 0u) << e.what();
-    }
-  }
+  expect_refused(bad);
 }
 
 TEST(KeyScript, WaitsAndBurstsAreStepsOfTheirOwn) {
@@ -83,10 +91,7 @@ TEST(KeyScript, WaitsAndBurstsAreStepsOfTheirOwn) {
   EXPECT_EQ(script[3].frames, 0u);
   EXPECT_EQ(script[4].keys, host::key_script_keystrokes("q"));
 
-  const struct {
-    const char* script;
-    const char* message;
-  } bad[] = {
+  const Refusal bad[] = {
       {"{wait}", "{wait} in the key script: a wait is {wait N} with N frames from 0 to 42000 (70 a second)"},
       {"{wait x}", "{wait x} in the key script: a wait is {wait N}"},
       {"{wait -1}", "{wait -1} in the key script: a wait is {wait N}"},
@@ -96,14 +101,7 @@ TEST(KeyScript, WaitsAndBurstsAreStepsOfTheirOwn) {
       {"{burst}1{burst}2{/burst}", "{burst} in the key script inside a burst"},
       {"{burst}1{wait 3}2{/burst}", "a {wait} in the key script inside a burst, whose keys come at once"},
   };
-  for (const auto& b : bad) {
-    try {
-      host::parse_key_script(b.script);
-      ADD_FAILURE() << b.script << " was taken";
-    } catch (const korvath::Error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(b.message, 0), 0u) << e.what();
-    }
-  }
+  expect_refused(bad);
   EXPECT_THROW(host::key_script_keystrokes("6{wait 5}6"), korvath::Error);  // typed at once, it has no time
 }
 
@@ -233,7 +231,7 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(o->run.fps, 0);
   EXPECT_EQ(o->window.scaling, host::Scaling::kInteger);
   EXPECT_EQ(o->window.shot_dir, dir);
-  EXPECT_EQ(demo::parse_options({}, out)->window.scaling, host::Scaling::kSharp);
+  EXPECT_EQ(demo::parse_options({"--headless"}, out)->window.scaling, host::Scaling::kSharp);
   EXPECT_TRUE(o->window.mute && o->window.fullscreen);
   EXPECT_EQ(out.str(), "");
   for (const std::vector<std::string>& bad : {std::vector<std::string>{"--fps", "ten"}, {"--scale"}, {"--sound"},

@@ -24,12 +24,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the speaker plays of the changes given, through SDL's disk driver, which plays in real time.
-std::vector<int16_t> played(const std::vector<pc::SpeakerChange>& changes) {
+std::vector<int16_t> played(const std::vector<pc::SpeakerChange>& changes, int volume = 100) {
   const fs::path file = fs::temp_directory_path() / ("speaker_test_" + std::to_string(::getpid()) + ".raw");
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   {
-    host::Speaker speaker;
+    host::Speaker speaker(volume);
     EXPECT_TRUE(speaker.audible()) << SDL_GetError();
     speaker.play(changes);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -45,15 +45,18 @@ std::vector<int16_t> played(const std::vector<pc::SpeakerChange>& changes) {
   return samples;
 }
 
-TEST(Speaker, TheBellIsASquareWaveNear900HzForAFifthOfASecond) {
-  const auto tone = host_test::first_tone(played({{0, 1193182.0 / 1331, true}, {200'000'000, 0, true}}),
-                                          host::Speaker::kSampleRate);
-  ASSERT_TRUE(tone) << "no sound in the recording";
-  EXPECT_NEAR(tone->frequency, 900, 15);
-  EXPECT_NEAR(tone->seconds, 0.2, 0.01);
-  EXPECT_EQ(tone->high, host::Speaker::kAmplitude);
-  EXPECT_EQ(tone->low, -host::Speaker::kAmplitude);
-  EXPECT_GT(tone->square_share, 0.99);
+TEST(Speaker, TheBellIsASquareWaveNear900HzForAFifthOfASecondAtItsVolume) {
+  for (const int volume : {100, 30}) {
+    SCOPED_TRACE("volume " + std::to_string(volume));
+    const auto tone = host_test::first_tone(played({{0, 1193182.0 / 1331, true}, {200'000'000, 0, true}}, volume),
+                                            host::Speaker::kSampleRate);
+    ASSERT_TRUE(tone) << "no sound in the recording";
+    EXPECT_NEAR(tone->frequency, 900, 15);
+    EXPECT_NEAR(tone->seconds, 0.2, 0.01);
+    EXPECT_EQ(tone->high, host::Speaker::kAmplitude * volume / 100);
+    EXPECT_EQ(tone->low, -host::Speaker::kAmplitude * volume / 100);
+    EXPECT_GT(tone->square_share, 0.99);
+  }
 }
 
 // Tones laid on the output in PC time, each faded in and out so that neither end clicks; the bell over

@@ -16,23 +16,8 @@ trap 'rm -rf "$work"' EXIT
 export HOME="$work/home"
 mkdir -p "$HOME"
 export CMAKE_GENERATOR=Ninja CMAKE_BUILD_PARALLEL_LEVEL=4
-fail() { echo "$*"; exit 1; }
-run_logged() {  # run_logged LOG COMMAND...: the command's output only when it fails
-  log=$1
-  shift
-  "$@" > "$log" 2>&1 || { cat "$log"; fail "failed: $*"; }
-}
-
-# A fenced block after its mark: extract FILE MARK.
-extract() {
-  awk -v mark="$2" '$0 == mark { on = 1; next }
-                    on && !code && /^```/ { code = 1; next }
-                    code && /^```/ { exit }
-                    code { print }' "$1"
-}
-mkdir "$work/hello"
-extract "$source/README.md" "<!-- use-the-library: hello.cpp -->" > "$work/hello/hello.cpp"
-extract "$source/README.md" "<!-- use-the-library: CMakeLists.txt -->" > "$work/hello/CMakeLists.txt"
+. "$source/tests/install/shell_helpers.sh"
+readme_program "$source/README.md" "$work/hello"
 extract "$source/README.md" "<!-- use-the-library: commands -->" > "$work/commands.sh"
 for file in hello/hello.cpp hello/CMakeLists.txt commands.sh; do
   test -s "$work/$file" || fail "no $file in the README's use-the-library section"
