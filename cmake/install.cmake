@@ -15,12 +15,13 @@ set(KORVATH_PUBLIC_HEADERS
   video/scr.h video/spr.h video/blocks.h
   text/txt.h text/font_store.h text/utf8_to_johab.h
   services/file.h services/mem.h services/pal.h services/screen_file.h
-  helpers/helpers.h helpers/files.h helpers/frame_file.h helpers/palettes.h helpers/pictures.h helpers/sprites.h
-  helpers/text.h
-  platform/clock.h platform/dac_colour.h platform/far_buffer.h platform/host_seam.h platform/vga_mode.h
+  helpers/helpers.h helpers/files.h helpers/frame_file.h helpers/keys.h helpers/palettes.h helpers/pictures.h
+  helpers/sound.h helpers/sprites.h helpers/text.h helpers/timing.h
+  platform/clock.h platform/dac_colour.h platform/far_buffer.h platform/host_seam.h platform/make_code.h
+  platform/vga_mode.h
   support/error.h support/output_file.h
-  host/runner.h host/frontend.h host/gif_recorder.h host/key_script.h host/session_host.h host/trace_writer.h
-  host/picture_scaling.h)
+  host/runner.h host/frontend.h host/gif_recorder.h host/idle_watch.h host/key_script.h host/session_host.h
+  host/trace_writer.h host/picture_scaling.h host/wav_recorder.h)
 if(TARGET korvath_window)
   list(APPEND KORVATH_PUBLIC_HEADERS host/window.h host/key_bindings.h)
 endif()

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "helpers/files.h"
+#include "helpers/keys.h"
 #include "helpers/palettes.h"
 #include "helpers/pictures.h"
+#include "helpers/sound.h"
 #include "helpers/sprites.h"
 #include "helpers/text.h"
+#include "helpers/timing.h"
 #include "platform/host_seam.h"
 #include "support/error.h"
 

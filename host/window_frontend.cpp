@@ -226,8 +226,9 @@ void WindowFrontend::show(const pc::Frame& frame) {
   if (stale_) redraw();
 }
 
-void WindowFrontend::beep() {
-  if (speaker_ && !settings_.mute) speaker_->beep();
+// The speaker hears every change, muted or not (muted, it is held silent), so that it plays on as it should.
+void WindowFrontend::sound(std::span<const pc::SpeakerChange> changes) {
+  if (speaker_) speaker_->play(changes);
 }
 
 void WindowFrontend::record(const pc::Frame& frame) {
@@ -245,10 +246,17 @@ void WindowFrontend::poll(pc::Machine& machine) {
   pace_ = pages_a_second(machine.flip_interval());
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    // Keys held when the window loses the keyboard would never be seen to come up.
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) machine.release_all_keys();
     if (gamepads_.handle(event, machine) || handle_window_event(event)) continue;
     switch (event.type) {
       case SDL_KEYDOWN:
         handle_keydown(machine, event.key.keysym.scancode, event.key.keysym.mod);
+        break;
+      case SDL_KEYUP:
+        if (const auto key = pc::us_make_code_at_usage(bound_place(settings_.keys, event.key.keysym.scancode))) {
+          machine.release_key(*key);
+        }
         break;
       case SDL_TEXTINPUT:
         if (swallow_text_) break;
@@ -274,7 +282,10 @@ void WindowFrontend::handle_keydown(pc::Machine& machine, int scancode, uint16_t
     pause(machine);
     return;
   }
-  if (is_modifier(scancode)) return;
+  if (is_modifier(scancode)) {
+    if (const auto key = pc::us_make_code_at_usage(scancode)) machine.press_key(*key);  // held, typing nothing
+    return;
+  }
   if (help_shown_) {  // the keys have been read: the picture is the player's again
     help_shown_ = false;
     stale_ = true;
@@ -283,6 +294,7 @@ void WindowFrontend::handle_keydown(pc::Machine& machine, int scancode, uint16_t
   // event's one look-up (of the key it stands for, when bound) is kept for the text that follows it.
   const int place = bound_place(settings_.keys, scancode);
   last_key_ = pc::us_key_at_usage(place);
+  if (const auto key = pc::us_make_code_at_usage(place)) machine.press_key(*key);
   if (place != scancode) {
     // A bound key types as the key it stands for, and its own text (the letter on it) is not typed.
     swallow_text_ = true;
@@ -373,6 +385,7 @@ void WindowFrontend::next_scaling() {
 void WindowFrontend::toggle_sound() {
   settings_.mute = !settings_.mute;
   if (!settings_.mute && !speaker_) speaker_ = std::make_unique<Speaker>(settings_.volume);
+  speaker_->hold(settings_.mute);
   show_notice(settings_.mute ? "sound off" : "sound on, volume " + std::to_string(settings_.volume) + "%");
   report_change();
 }
@@ -424,6 +437,8 @@ void WindowFrontend::end_recording() {
 // The window goes on being drawn, and its own keys work meanwhile.
 void WindowFrontend::pause(pc::Machine& machine) {
   machine.pause_clock();
+  machine.release_all_keys();  // a paused PC takes no keys, and sees none come up
+  if (speaker_) speaker_->hold(true);  // nor sounds
   paused_ = true;
   stale_ = true;
   refresh();
@@ -446,6 +461,7 @@ void WindowFrontend::pause(pc::Machine& machine) {
   paused_ = false;
   gamepads_.set_typing(true);
   machine.resume_clock();
+  if (speaker_) speaker_->hold(settings_.mute);
   stale_ = true;
   refresh();
 }

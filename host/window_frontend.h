@@ -1,6 +1,7 @@
-// The SDL2 window: the modelled VGA at 4:3 in the chosen scaling, the user's keys into the type-ahead buffer,
-// the beep, full screen, pause, the pace, screenshots and recordings, with messages over the picture and
-// the player's changes to the settings handed back to the program to keep.
+// The SDL2 window: the modelled VGA at 4:3 in the chosen scaling, the user's keys pressed and released on
+// the PC's keyboard and typed into its type-ahead buffer, the speaker, full screen, pause, the pace,
+// screenshots and recordings, with messages over the picture and the player's changes to the settings
+// handed back to the program to keep.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -59,7 +60,7 @@ class WindowFrontend final : public Frontend {
   void show(const pc::Frame& frame) override;
   // Full screen on the display the window is on, or back to the window as it was.
   void toggle_fullscreen();
-  void beep() override;
+  void sound(std::span<const pc::SpeakerChange> changes) override;
   void poll(pc::Machine& machine) override;
   bool recording() const override { return recorder_.has_value(); }
   void record(const pc::Frame& frame) override;

@@ -34,11 +34,16 @@ constexpr const char* kKeyScriptHelp =
     "refused); {Left} {Right} {Up} {Down} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F10} name the\n"
     "extended keys, in any case, and {{ types a brace. The script starts when the program first reads its\n"
     "keyboard; each key is typed when the program finds its keyboard empty, in the window as headless.\n"
-    "A headless run ends when the keys are used up and the program waits for more.\n"
+    "A headless run ends when the program ends, at {end}, at --frames, or once the keys are used up and\n"
+    "the program has sat idle for a second (waiting for a key, its picture unchanged).\n"
     "  {wait N}             let N PC frames (70 a second) pass before going on: {wait 140}6 holds the\n"
     "                       title two seconds, then walks\n"
     "  {burst}KEYS{/burst}  type KEYS all at once, as a player hammering keys while a move plays: the\n"
     "                       buffer keeps 15, and the keyboard beeps for each key after that and drops it\n"
+    "  {down K} {up K}      press key K and hold it (it types once, as a key going down does), let it go;\n"
+    "                       K is a character or a name: Left, Space, Enter, Esc, Shift, Ctrl, Alt ...\n"
+    "  {hold K N}           {down K}{wait N}{up K}\n"
+    "  {end}                end the run here (in lower case: {End} is the End key)\n"
     "Example: 1{wait 5}{burst}33333333333333333333{/burst} types 20 low kicks during a low punch.";
 
 // A key script is checked as the command line is read, so that a bad one is a usage error.
@@ -139,12 +144,18 @@ std::optional<Options> parse_arguments(const std::vector<std::string>& args, std
       ->type_name("KEYS")
       ->check(key_script());
   app.add_option("--trace", o.run.trace,
-                 "write one JSON object a line for each key, frame and bell, and the end (a file only when the "
-                 "run ends; a FIFO line by line)")
+                 "write one JSON object a line for each key, frame, bell and tone, and the end (a file only when "
+                 "the run ends; a FIFO line by line)")
       ->type_name("FILE");
   app.add_option("--screenshot", o.screenshot, "write the last picture shown as a PNG when the run ends")
       ->type_name("FILE.png");
   app.add_option("--record", record, "record what the screen showed as an animated GIF")->type_name("FILE.gif");
+  std::string record_sound;
+  app.add_option("--record-sound", record_sound, "record what the speaker played as a WAV file, in PC time")
+      ->type_name("FILE.wav");
+  support::add_whole_number(app, "--frames", o.run.frames,
+                            "end the run once N frames (70 a second) have been displayed; 0: no limit", 0,
+                            1'000'000'000);
   app.add_option("--shot-dir", o.window.shot_dir,
                  "window: where F12, Shift+F12 and Alt+F12 write their screenshots and recordings (default: the "
                  "current one)")
@@ -207,6 +218,7 @@ std::optional<Options> parse_arguments(const std::vector<std::string>& args, std
   }
   o.run.drive_c = dir;
   o.run.record = record;
+  o.run.record_sound = record_sound;
   return o;
 }
 

@@ -340,10 +340,14 @@ class RealWindow : public ::testing::Test {
     return status;
   }
 
-  // Starts the demo in a window with a trace; returns once the window is there.
-  void start_window(const std::vector<std::string>& options) {
+  // Starts the demo (or another program) in a window with a trace; returns once the window, known by the
+  // start of its title, is there.
+  void start_window(const std::vector<std::string>& options,
+                    std::vector<std::string> program = {KORVATH_DEMO, "--dir", KORVATH_DATA},
+                    const std::string& title_start = "Korvath 2") {
     finish_trace_copy();
-    std::vector<std::string> args{KORVATH_DEMO, "--dir", KORVATH_DATA, "--trace", start_trace_copy().string()};
+    std::vector<std::string> args = std::move(program);
+    args.insert(args.end(), {"--trace", start_trace_copy().string()});
     args.insert(args.end(), options.begin(), options.end());
     // The settings the window keeps go into the test's folder, never the user's.
     Environment environment{{"DISPLAY", display_}, {"SDL_AUDIODRIVER", "disk"},
@@ -357,7 +361,7 @@ class RealWindow : public ::testing::Test {
     const auto deadline = Clock::now() + kPatience;
     do {
       window_ = output_of(
-          x("timeout 10 xdotool search --sync --onlyvisible --name '^Korvath 2' 2>/dev/null | head -1"));
+          x("timeout 10 xdotool search --sync --onlyvisible --name '^" + title_start + "' 2>/dev/null | head -1"));
       if (!window_.empty() && !title().empty()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (Clock::now() < deadline);

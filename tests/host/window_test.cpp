@@ -283,10 +283,15 @@ TEST_F(RealWindow, GamepadThroughAVirtualJoystick) {
                                Press{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0938},
                                Press{SDL_CONTROLLER_BUTTON_START, 0x1051}, Press{SDL_CONTROLLER_BUTTON_BACK, 0}}) {
       SCOPED_TRACE(SDL_GameControllerGetStringForButton(press.button));
+      const pc::MakeCode key{static_cast<uint8_t>(press.keystroke >> 8)};  // its key of the main block
       pad.button(press.button, true);
       EXPECT_EQ(keys_typed(*window, machine), press.keystroke ? Keys{press.keystroke} : Keys{});
+      if (press.keystroke) {
+        EXPECT_TRUE(machine.keyboard().down(key)) << "held while the button is";
+      }
       pad.button(press.button, false);
       EXPECT_EQ(keys_typed(*window, machine), Keys{}) << "a release types nothing";
+      EXPECT_FALSE(machine.keyboard().down(key)) << "let go with the button";
     }
     pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 30000);
     EXPECT_EQ(keys_typed(*window, machine), Keys{0x0635});
@@ -308,8 +313,10 @@ TEST_F(RealWindow, GamepadThroughAVirtualJoystick) {
     window->poll(machine);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(keys_typed(*window, machine), Keys{0x0736}) << "not taken: it waits alone";
+    EXPECT_TRUE(machine.keyboard().down({0x07})) << "the 6 key held with the direction";
     pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
     EXPECT_EQ(keys_typed(*window, machine), Keys{});
+    EXPECT_FALSE(machine.keyboard().down({0x07}));
 
     // The Pause key, then a pad's button: the button ends the pause and plays nothing.
     SDL_Event pause{};
@@ -325,6 +332,52 @@ TEST_F(RealWindow, GamepadThroughAVirtualJoystick) {
   EXPECT_EQ(keys_typed(*window, machine), Keys{});
   another.button(SDL_CONTROLLER_BUTTON_Y, true);
   EXPECT_EQ(keys_typed(*window, machine), Keys{0x0A39}) << "a pad plugged in again";
+}
+
+// A game of one's own in the window: the right arrow held on the keyboard walks the fighter until it is
+// let go (the game's trace tells of each walk: the way he goes and where he is), and Q twice ends it.
+TEST_F(RealWindow, AGameWalksWhileAKeyIsHeldAndStopsWhenItIsLetGo) {
+  ASSERT_NO_FATAL_FAILURE(start_window({"--window"}, {KORVATH_EXAMPLE_FIREBALL, KORVATH_DATA}, "Fireball"));
+  const auto trace_has = [&](const std::string& event, size_t count) {
+    const auto deadline = Clock::now() + kPatience;
+    while (events(dir_ / "window.trace", event).size() < count && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return events(dir_ / "window.trace", event).size() >= count;
+  };
+  ASSERT_TRUE(trace_has("tone", 1)) << "the title's tune, once the title has faded in";
+  type("keydown space");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  type("keyup space");
+  ASSERT_TRUE(trace_has("play", 1)) << "Space starts the game";
+
+  type("keydown Right");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  type("keyup Right");
+  ASSERT_TRUE(trace_has("walk", 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::vector<std::string> walks = events(dir_ / "window.trace", "walk");
+  ASSERT_EQ(walks.size(), 2u) << "he stays where he stopped while no key is held";
+  EXPECT_EQ(walks[0], R"({"event":"walk","direction":1,"x":130})");
+  int stopped_at = 0;
+  EXPECT_EQ(std::sscanf(walks[1].c_str(), R"({"event":"walk","direction":0,"x":%d})", &stopped_at), 1) << walks[1];
+  EXPECT_GE(stopped_at, 150) << "0.6 s of walking, a pixel a frame";
+
+  type("key q");
+  ASSERT_TRUE(trace_has("over", 1));
+  type("key q");
+  EXPECT_EQ(wait_for_demo_exit(), 0);
+  demo_ = -1;
+
+  // What the window played: the title's first note, its pitch kept, with no click where it begins or ends.
+  const std::vector<int16_t> audio = host_test::read_samples(dir_ / "audio.raw");
+  const host_test::Edges edges = host_test::edges_of_first_tone(audio, host::Speaker::kAmplitude);
+  ASSERT_GT(edges.end, edges.begin) << "no sound in the audio output";
+  const auto note = host_test::first_tone({audio.begin() + edges.begin, audio.begin() + edges.end}, host::Speaker::kSampleRate);
+  ASSERT_TRUE(note);
+  EXPECT_NEAR(note->frequency, 329.61, 3.3);
+  EXPECT_LE(edges.first_level, host::Speaker::kAmplitude / 20) << "a click where the note begins";
+  EXPECT_LE(edges.last_level, host::Speaker::kAmplitude / 20) << "a click where the note ends";
 }
 
 }  // namespace

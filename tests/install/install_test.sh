@@ -4,7 +4,8 @@
 # program built against it with CMake and with pkg-config; then checks the installed headers (each
 # compiles alone, they are exactly what the public headers include, and each declares only what an
 # installed library defines), builds docs/api.md's first-hour programs and a window check on the
-# package, runs them headless and checks their pictures.
+# package, runs them headless and checks their pictures; builds the Fireball game as the README says and
+# plays it headless.
 # The whole project's install holds the same package, and the demo with its data and manual pages.
 # install_test.sh BUILD SOURCE: BUILD is the whole project's build.
 set -eu
@@ -155,6 +156,21 @@ for row in 76 108; do
   test "$middle" -ge 155 && test "$middle" -le 165 || fail "greeting: the line at $row is centred on $middle"
 done
 
+# Fireball, built outside the tree with the README's commands, both ways, and played headless on the
+# sample data from a key script: both builds play the same game, as the trace tells it.
+extract "$source/README.md" "<!-- fireball: commands -->" > "$work/fireball.sh"
+test -s "$work/fireball.sh" || fail "no fireball commands in the README"
+(cd "$work" && run_logged "$work/fireball.log" sh -ex fireball.sh)
+script='{wait 35}{hold Space 3}{wait 20}{hold Right 40}{wait 60}q{wait 1}q'
+for kind in fireball-build/fireball fireball-pc; do
+  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY "$work/$kind" "$build/data" --keys "$script" \
+     --trace "$work/$(basename "$kind").jsonl")
+done
+cmp "$work/fireball.jsonl" "$work/fireball-pc.jsonl" || fail "fireball: the two builds play differently"
+grep -v '"tone"' "$work/fireball.jsonl" | tr '\n' ' ' > "$work/fireball.events"
+expect "fireball: its events" "$(cat "$work/fireball.events")" \
+  '{"event":"title"} {"event":"play"} {"event":"walk","direction":1,"x":130} {"event":"walk","direction":0,"x":170} {"event":"over"} {"event":"fade"} {"event":"end","status":0} '
+
 # A window of one's own: titled with the program's name unless it names one, and the library's
 # messages in the program's name. Under a virtual X server, with a sound driver that is not there.
 if command -v xvfb-run > /dev/null; then
@@ -162,7 +178,7 @@ if command -v xvfb-run > /dev/null; then
     name=$(basename "$check")
     SDL_AUDIODRIVER=korvath-none xvfb-run -a "$check" > "$work/window.out" 2> "$work/window.err" || true
     expect "$name: the window" "$(cat "$work/window.out")" "window: $name"
-    grep -q "^$name: no sound, so the beep is silent" "$work/window.err" || fail "no sound said as: $(cat "$work/window.err")"
+    grep -q "^$name: no sound, so the speaker is silent" "$work/window.err" || fail "no sound said as: $(cat "$work/window.err")"
     if grep -q "korvath-demo" "$work/window.err"; then fail "the window library speaks as the demo"; fi
     xvfb-run -a "$check" "My game" > "$work/window.out" 2> "$work/window.err" || true
     expect "$name: a window titled by the program" "$(cat "$work/window.out")" "window: My game"
@@ -170,4 +186,4 @@ if command -v xvfb-run > /dev/null; then
 else
   echo "window check skipped: xvfb-run is not installed"
 fi
-echo "installed package: the README's commands, the headers, the first hour and the window check all hold"
+echo "installed package: the README's commands, the headers, the first hour, Fireball and the window check all hold"

@@ -1,8 +1,9 @@
-// The page's front-end for the demo: draws the PC's picture on the canvas at 4:3 with sharp pixels, as
-// large as the page leaves room for; queues key events for the program (which turns them into PC
-// keystrokes), from the keyboard, the touch controls and gamepads alike; sounds the beep through Web
-// Audio; says what happened in a message over the picture, in the program's own Latin font; and offers
-// full screen and a 320 by 200 PNG screenshot. The program (korvath.js) calls window.korvathPage.
+// The page's front-end for the demo and the game: draws the PC's picture on the canvas at 4:3 with sharp
+// pixels, as large as the page leaves room for; queues key events for the program (keys going down and
+// coming up, which it turns into PC keys and keystrokes), from the keyboard, the touch controls and
+// gamepads alike; plays the PC speaker through Web Audio; says what happened in a message over the
+// picture, in the program's own Latin font; and offers full screen and a 320 by 200 PNG screenshot. The
+// program (korvath.js, or the one the page names) calls window.korvathPage.
 'use strict';
 (function () {
   const kWidth = 320, kHeight = 200;
@@ -34,6 +35,9 @@
     screenshots: 0,
     beeps: 0,             // beeps the program sounded
     sounding: 0,          // of them, beeps played through Web Audio (none before the first key)
+    tones: 0,             // tones the speaker began (the beeps' included)
+    tonesPlayed: 0,       // of them, tones played through Web Audio
+    gameEvents: [],       // a game's events: { name, value, x }
     touch: false,         // the touch controls are shown
     pads: 0,              // gamepads connected
     message: '',          // the message over the picture now
@@ -146,9 +150,13 @@
   }
   new ResizeObserver(draw).observe(stage);
 
-  // The beep: a square wave near 900 Hz for 200 ms, as the PC speaker sounded it. Browsers let a page
-  // make sound only after the user has done something, so the sound starts with the first key or touch.
+  // The PC speaker: a square wave at each pitch it plays, faded in and out over 0.75 ms so that no tone
+  // clicks. Its changes come in PC time and are laid onto the audio clock a little behind, so that each
+  // tone's end is known before it is heard. Browsers let a page make sound only after the user has done
+  // something, so the sound starts with the first key.
+  const kVolume = 0.08, kEdgeSeconds = 0.00075, kLatencySeconds = 0.03, kMostAheadSeconds = 0.25;
   let audio = null;
+  const speaker = { program: 0, bell: 0, heard: 0, anchorPc: null, anchorAudio: 0, tone: null };
   function enableSound() {
     if (audio || !window.AudioContext) return;
     audio = new AudioContext();
@@ -156,16 +164,52 @@
   }
   function beep() {
     state.beeps += 1;
+    if (audio) state.sounding += 1;  // its sound is the speaker's bell
+  }
+  // The audio time of a PC time: the same time after the one laid on last, unless too soon or too far.
+  function audioTime(pcMs, firstOfTurn) {
+    const now = audio.currentTime;
+    let at = speaker.anchorPc === null ? -1 : speaker.anchorAudio + (pcMs - speaker.anchorPc) / 1000;
+    if (at < now + kEdgeSeconds || (firstOfTurn && at > now + kLatencySeconds + kMostAheadSeconds)) {
+      speaker.anchorPc = pcMs;
+      speaker.anchorAudio = now + kLatencySeconds;
+      at = speaker.anchorAudio;
+    }
+    return at;
+  }
+  function stopTone(at) {
+    const tone = speaker.tone;
+    if (!tone) return;
+    const fadeFrom = Math.max(at - kEdgeSeconds, tone.start + (at - tone.start) / 2);
+    tone.gain.gain.setValueAtTime(kVolume, fadeFrom);
+    tone.gain.gain.linearRampToValueAtTime(0, at);
+    tone.oscillator.stop(at + 0.01);
+    speaker.tone = null;
+  }
+  function startTone(hz, at) {
+    const oscillator = audio.createOscillator();
+    const gain = audio.createGain();
+    oscillator.type = 'square';
+    oscillator.frequency.value = hz;
+    gain.gain.setValueAtTime(0, at);
+    gain.gain.linearRampToValueAtTime(kVolume, at + kEdgeSeconds);
+    oscillator.connect(gain).connect(audio.destination);
+    oscillator.start(at);
+    speaker.tone = { oscillator, gain, start: at };
+    state.tonesPlayed += 1;
+  }
+  // What the PC speaker plays from a PC time on: the program's tone, or the bell over it. The first of
+  // the changes the program hands over at once happened about now.
+  function speakerChange(pcMs, hz, bell, firstOfTurn) {
+    if (bell) speaker.bell = hz; else speaker.program = hz;
+    const heard = speaker.bell > 0 ? speaker.bell : speaker.program;
+    if (heard === speaker.heard) return;
+    speaker.heard = heard;
+    if (heard > 0) state.tones += 1;
     if (!audio) return;
-    state.sounding += 1;
-    const tone = audio.createOscillator();
-    const volume = audio.createGain();
-    tone.type = 'square';
-    tone.frequency.value = 900;
-    volume.gain.value = 0.08;
-    tone.connect(volume).connect(audio.destination);
-    tone.start();
-    tone.stop(audio.currentTime + 0.2);
+    const at = audioTime(pcMs, firstOfTurn);
+    stopTone(at);
+    if (heard > 0) startTone(heard, at);
   }
 
   function toggleFullscreen() {
@@ -193,11 +237,20 @@
   document.getElementById('screenshot').addEventListener('click', (event) => { event.currentTarget.blur(); screenshot(); });
 
   // A key as the program takes it: its place on a US keyboard and what it types.
-  function queueKey(key) {
+  // A key of the touch controls or a pad as the keyboard's would come: down, and up again unless held.
+  function codeOf(key) { return key === 'q' ? 'KeyQ' : 'Digit' + key; }
+  function queueDown(key) {
     if (state.ended !== null) return;
     enableSound();
-    const code = key === 'q' ? 'KeyQ' : 'Digit' + key;
-    queuedKeys.push({ code, key, shift: false, ctrl: false, alt: false });
+    queuedKeys.push({ type: 'down', code: codeOf(key), key, shift: false, ctrl: false, alt: false });
+  }
+  function queueUp(key) {
+    if (state.ended !== null) return;
+    queuedKeys.push({ type: 'up', code: codeOf(key) });
+  }
+  function queueKey(key) {
+    queueDown(key);
+    queueUp(key);
   }
 
   document.addEventListener('keydown', (event) => {
@@ -210,10 +263,18 @@
     }
     if (event.key === 'F11' || event.key === 'F12') return;  // the browser's own
     if (event.target.closest && event.target.closest('a, button') && (event.key === 'Enter' || event.key === ' ')) return;
-    if (state.ended !== null || event.key === 'Shift' || event.key === 'Control' || event.key === 'Alt') return;
+    if (state.ended !== null) return;
     event.preventDefault();
-    queuedKeys.push({ code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey, alt: event.altKey });
+    queuedKeys.push({ type: 'down', code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey,
+                      alt: event.altKey });
   });
+  // A key coming up lets the PC's key go; keys held when the page loses the keyboard are all let go.
+  document.addEventListener('keyup', (event) => {
+    if (state.ended !== null) return;
+    queuedKeys.push({ type: 'up', code: event.code });
+  });
+  window.addEventListener('blur', () => { if (state.ended === null) queuedKeys.push({ type: 'blur' }); });
+
   stage.addEventListener('pointerdown', () => { enableSound(); stage.focus(); });
 
   // Walking on while a walk is held, on the touch controls or a pad: the key again once the program
@@ -223,9 +284,10 @@
   function heldWalk() { return held.touch || held.pad; }
   function pressWalk(source, key) {
     if (held[source] === key) return;
+    if (held[source]) queueUp(held[source]);
     held[source] = key;
     if (key) {
-      queueKey(key);
+      queueDown(key);
       held.lastTyped = performance.now();
     }
     startLoop();
@@ -240,7 +302,7 @@
     readPads();
     const walk = heldWalk();
     if (walk && state.waiting && queuedKeys.length === 0 && now - held.lastTyped >= kRepeatMs) {
-      queueKey(walk);
+      queueDown(walk);  // again, as a held key repeats
       held.lastTyped = now;
     }
     if (walk || state.pads > 0) requestAnimationFrame(loop);
@@ -293,9 +355,10 @@
       const last = padState.get(pad.index) || { down: new Set(), stick: null };
       const down = new Set();
       for (const [index, key] of kPadButtons) {
-        if (!pad.buttons[index] || !pressed(pad.buttons[index], last.down.has(index))) continue;
-        down.add(index);
-        if (!last.down.has(index)) queueKey(key);
+        const isDown = pad.buttons[index] && pressed(pad.buttons[index], last.down.has(index));
+        if (isDown) down.add(index);
+        if (isDown && !last.down.has(index)) queueDown(key);  // held while the button is
+        if (!isDown && last.down.has(index)) queueUp(key);
       }
       const x = pad.axes[0] || 0;
       let stick = last.stick;
@@ -332,6 +395,7 @@
       draw();
     },
     beep,
+    speaker: speakerChange,
     waitingForKey() {
       state.waiting = true;
       if (state.titleShownAt === null && state.graphics) {
@@ -343,8 +407,10 @@
     takeKey() {
       const event = queuedKeys.shift();
       if (!event) return null;
-      state.keysTaken += 1;
-      state.waiting = false;
+      if (event.type === 'down') {
+        state.keysTaken += 1;
+        state.waiting = false;
+      }
       return event;
     },
     // What the program writes to its console and standard error, a line at a time (DOS ends lines with CR LF).
@@ -356,10 +422,16 @@
         consoleLine = '';
       }
     },
+    // A game's events as they happen (the screen it shows, its walks, each point, each life lost), for
+    // the test.
+    gameEvent(name, value, x) {
+      state.gameEvents.push({ name, value, x });
+    },
     programEnded(exitStatus) {
       state.ended = exitStatus;
-      setStatus(exitStatus === 0 ? 'The demo has ended. Reload the page to play again.'
-                                 : 'The demo stopped with status ' + exitStatus + ' (see the browser console).');
+      const what = document.body.dataset.programName || 'The demo';
+      setStatus(exitStatus === 0 ? what + ' has ended. Reload the page to play again.'
+                                 : what + ' stopped with status ' + exitStatus + ' (see the browser console).');
     },
   };
   layout();
@@ -375,8 +447,9 @@
     printErr: (text) => console.warn(text),
     onAbort: (what) => setStatus('The demo failed: ' + what),
   };
+  // The page names its program: the demo, or the game on game.html.
   const program = document.createElement('script');
-  program.src = 'korvath.js';
-  program.onerror = () => setStatus('The program korvath.js could not be loaded.');
+  program.src = document.body.dataset.program || 'korvath.js';
+  program.onerror = () => setStatus('The program ' + program.src + ' could not be loaded.');
   document.body.appendChild(program);
 })();

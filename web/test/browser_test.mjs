@@ -2,8 +2,8 @@
 // compares the canvas with the headless native run's pictures for the same keys, checks the screenshot
 // button's PNG and its message, full screen on Alt+Enter, the compressed download's size, that an idle
 // page leaves its main thread idle, the picture's size in the viewport and the keys list within reach;
-// then, as a phone, plays by touch and by a gamepad. Skips (status 77) when the page is not built or the
-// browser cannot start.
+// then, as a phone, plays by touch and by a gamepad; then the game's page, walking while a key is held.
+// Skips (status 77) when the page is not built or the browser cannot start.
 //   node --experimental-websocket browser_test.mjs --page DIR --demo EXE --data DIR [--browser EXE]
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -87,6 +87,7 @@ async function main() {
     await run(session.browser, session.page, url, native, scratch);
     await checkLayout(session.page, url);
     await playByTouchAndPad(session.page, url, scratch);
+    await playGame(session.page, url);
     await checkWithoutWebAssembly(session.page, url);
   } finally {
     await session.close();
@@ -357,6 +358,48 @@ async function playByTouchAndPad(page, url, scratch) {
   check(await evaluateIn(page, 'korvathPage.state.ended') === 0, 'the pad\'s Start ends the program');
   await page.send('Emulation.setTouchEmulationEnabled', { enabled: false });
   await page.send('Emulation.clearDeviceMetricsOverride');
+}
+
+// The game's page: its title with its tune, a walk while an arrow is held that stops when it is let
+// go (the game tells of each walk: the way he goes and where he is), and Q twice: the round, then the game.
+async function playGame(page, url) {
+  const evaluate = (expression) => evaluateIn(page, expression);
+  const waitFor = (expression, what, timeoutMs) => waitIn(page, expression, what, timeoutMs);
+  const key = async (type, name, code, keyCode, text) => {
+    await page.send('Input.dispatchKeyEvent', { type, key: name, code, windowsVirtualKeyCode: keyCode,
+                                                ...(text ? { text, unmodifiedText: text } : {}) });
+  };
+  const events = () => evaluate('korvathPage.state.gameEvents');
+  const seen = (name) => `korvathPage.state.gameEvents.some((e) => e.name === '${name}')`;
+
+  await page.send('Page.navigate', { url: url + 'game.html' });
+  await waitFor(`window.korvathPage && ${seen('title')}`, 'the game\'s title');
+  // The title fades in, then plays its tune while it waits for Space.
+  await waitFor('korvathPage.state.tones > 0', 'the title\'s tune');
+  await key('keyDown', ' ', 'Space', 32, ' ');
+  await sleep(100);
+  await key('keyUp', ' ', 'Space', 32);
+  await waitFor(seen('play'), 'the game to start');
+
+  await key('keyDown', 'ArrowRight', 'ArrowRight', 39);
+  await sleep(600);
+  await key('keyUp', 'ArrowRight', 'ArrowRight', 39);
+  await waitFor(`korvathPage.state.gameEvents.filter((e) => e.name === 'walk').length >= 2`, 'the walk to stop');
+  const walks = (await events()).filter((e) => e.name === 'walk');
+  check(walks[0].value === 1 && walks[0].x === 130, 'holding the right arrow walks the fighter right', JSON.stringify(walks[0]));
+  check(walks[1].value === 0 && walks[1].x >= 150, 'letting it go stops him further right', JSON.stringify(walks[1]));
+  await sleep(500);
+  const later = (await events()).filter((e) => e.name === 'walk');
+  check(later.length === 2, 'he stays where he stopped while no key is held', JSON.stringify(later.slice(2)));
+
+  await key('keyDown', 'q', 'KeyQ', 81, 'q');
+  await key('keyUp', 'q', 'KeyQ', 81);
+  await waitFor(seen('over'), 'the game over screen');
+  await key('keyDown', 'q', 'KeyQ', 81, 'q');
+  await key('keyUp', 'q', 'KeyQ', 81);
+  await waitFor('korvathPage.state.ended !== null', 'the end of the game');
+  check(await evaluate('korvathPage.state.ended') === 0 && (await events()).at(-1).name === 'fade',
+        'Q at the game over screen fades out and ends the game with status 0');
 }
 
 // A browser without WebAssembly (taken away before the page's scripts run) shows the page's message
