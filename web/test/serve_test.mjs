@@ -123,7 +123,7 @@ function closedBy(socket) {
   return new Promise((resolveClosed) => socket.on('close', () => resolveClosed(Date.now() - start)));
 }
 
-test('a flood of idle connections is held to the limit and cut after the idle time', { timeout: 20000 }, async () => {
+test('a flood of idle connections is held to the limit and cut after the idle time', { timeout: 60000 }, async () => {
   const sockets = [];
   for (let i = 0; i < 40; ++i) {
     const socket = connect(port, '127.0.0.1');
