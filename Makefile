@@ -3,10 +3,11 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libsdl2-dev \
             libpng-dev libgif-dev libcli11-dev help2man man-db xvfb xdotool x11-apps x11-utils openbox imagemagick python3 emscripten chromium \
-            clang libfuzzer-14-dev libclang-rt-14-dev
+            clang libfuzzer-14-dev libclang-rt-14-dev \
+            dpkg-dev desktop-file-utils appstream
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build test demo bench clean web web-serve sanitize-build fuzz
+.PHONY: all setup configure build test demo bench clean web web-serve sanitize-build fuzz package
 
 all: build
 
@@ -40,6 +41,10 @@ sanitize-build: setup $(SANITIZE_BUILD)/build.ninja
 
 fuzz: sanitize-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_PARALLEL=$(FUZZ_PARALLEL) ./scripts/fuzz.sh $(SANITIZE_BUILD)
+
+# Debian packages of the demo and of the library's development files, in $(BUILD)/packages/.
+package: build
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/packages
 
 demo: build
 	@./scripts/demo.sh $(BUILD)

@@ -30,5 +30,7 @@ void file_search(Report& report, const Paths& paths);
 // The window's sharp scaling at full-screen sizes.
 void window_picture(Report& report);
 void tour(Report& report, const Paths& paths, double show_frame_floor_seconds);
+// The window in an X server of its own: the pace in a 4K full screen, and its CPU time a picture.
+void window(Report& report, const Paths& paths);
 
 }  // namespace bench

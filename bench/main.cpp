@@ -13,10 +13,13 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], bench::kMeasureChild) == 0) return bench::measure_child(argc, argv);
   bench::Paths paths{KORVATH_DATA, KORVATH_DEMO, {}, KORVATH_WEB_TOUR, KORVATH_NODE};
   std::string json, only;
+  bool window_only = false;  // the window's benchmarks alone, which need an X server of their own
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--json" && i + 1 < argc) {
       json = argv[++i];
+    } else if (a == "--window-only") {
+      window_only = true;
     } else if (a == "--data" && i + 1 < argc) {
       paths.data = argv[++i];
     } else if (a == "--demo" && i + 1 < argc) {
@@ -26,8 +29,8 @@ int main(int argc, char** argv) {
     } else if (a == "--smoke") {
       bench::set_smoke_run(true);
     } else {
-      std::cerr << "usage: korvath-bench [--json FILE] [--data DIR] [--demo PROGRAM] [--only GROUP] [--smoke]\n"
-                   "  GROUP: frames, drawing, search, window or tour\n";
+      std::cerr << "usage: korvath-bench [--json FILE] [--data DIR] [--demo PROGRAM] [--only GROUP] [--window-only]"
+                   " [--smoke]\n  GROUP: frames, drawing, search, picture, tour or window\n";
       return 2;
     }
   }
@@ -40,13 +43,15 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     bench::Report report;
-    const auto chosen = [&only](const char* group) { return only.empty() || only == group; };
+    const auto chosen = [&](const char* group) { return window_only ? std::strcmp(group, "window") == 0
+                                                                    : only.empty() || only == group; };
     // The tour's frames are measured against the ShowFrame floor.
     const double show_frame_floor = chosen("frames") || chosen("tour") ? bench::frame_path(report, paths) : 0;
     if (chosen("drawing")) bench::drawing(report);
     if (chosen("search")) bench::file_search(report, paths);
-    if (chosen("window")) bench::window_picture(report);
+    if (chosen("picture")) bench::window_picture(report);
     if (chosen("tour")) bench::tour(report, paths, show_frame_floor);
+    if (chosen("window")) bench::window(report, paths);
     report.print_summary();
     if (!json.empty()) {
       report.write_json(json);

@@ -9,7 +9,7 @@
 
 namespace demo {
 
-pc::FarBuffer Demo::text_arg(std::string_view bytes) {
+pc::FarBuffer Demo::constant_text(std::string_view bytes) {
   auto found = strings_.find(bytes);
   if (found != strings_.end()) return found->second;
   const pc::FarBuffer arg = lib::machine().data().make_text(bytes);
@@ -17,10 +17,10 @@ pc::FarBuffer Demo::text_arg(std::string_view bytes) {
   return arg;
 }
 
-pc::FarBuffer Demo::name_arg(std::string_view name) {
+pc::FarBuffer Demo::constant_name(std::string_view name) {
   std::string with_zero(name);
   with_zero.push_back('\0');
-  return text_arg(with_zero);
+  return constant_text(with_zero);
 }
 
 // A stop is reported on the standard error device, DOS handle 2.

@@ -47,11 +47,11 @@ class Demo {
   void stop(std::string_view message);
   void bell();
   void end_program();
-  // File names and title lines are the program's own strings: each becomes one TextArg in its data
-  // segment, made on first use; this is its address.
-  pc::FarBuffer text_arg(std::string_view bytes);
+  // File names and title lines are the program's own constant strings: each becomes one TextArg in
+  // its data segment, made on first use and the same at every use after; this is its address.
+  pc::FarBuffer constant_text(std::string_view bytes);
   // The TextArg of a file name, with the zero byte that DOS needs after it.
-  pc::FarBuffer name_arg(std::string_view name);
+  pc::FarBuffer constant_name(std::string_view name);
 
   void play_poong();
   void walk_right();

@@ -13,14 +13,14 @@ namespace demo {
 // Reads go only through a handle that FileOpen really opened: when it can neither open nor create, its
 // result is an error code, and reading through that number would reach whatever file owns it.
 void Demo::ShowFrame(std::string_view name, int16_t x, int16_t y) {
-  const lib::FileOpenResult palette = lib::file_open_result(name_arg(kPaletteFile), 0);
+  const lib::FileOpenResult palette = lib::file_open_result(constant_name(kPaletteFile), 0);
   if (palette.opened) {
     lib::FileRead(palette.value, buffers_.palette0, lib::kPaletteBytes);
     lib::FileClose(palette.value);
   }
   lib::PalApply(0);
 
-  const lib::FileOpenResult frame = lib::file_open_result(name_arg(name), 0);
+  const lib::FileOpenResult frame = lib::file_open_result(constant_name(name), 0);
   if (frame.opened) {
     lib::FileRead(frame.value, frame_word_, 2);
     lib::FileRead(frame.value, body_length_, 4);

@@ -14,8 +14,8 @@ void Demo::ShowTitle() {
                                     {"Graphics by Vantrel & Quillom", 32},
                                     {"Special Thanks to Tesvarra Club", 44}};
   for (const Line& line : kLines) {
-    lib::TxtPrint(10, static_cast<int16_t>(line.y + 2), 2, text_arg(line.text));
-    lib::TxtPrint(8, line.y, 3, text_arg(line.text));
+    lib::TxtPrint(10, static_cast<int16_t>(line.y + 2), 2, constant_text(line.text));
+    lib::TxtPrint(8, line.y, 3, constant_text(line.text));
   }
 }
 

@@ -109,4 +109,16 @@ inline int usage_failure(const CommandSpec& spec, const UsageError& error) {
   return 2;
 }
 
+// The command line read by the spec, or nothing when the program should end at once: --help or
+// --version answered (`status` 0), or a line that cannot be read reported (`status` 2).
+inline std::optional<Arguments> read_command_line(const CommandSpec& spec, int argc, char** argv, int& status) {
+  status = 0;
+  try {
+    return parse(spec, argc, argv);
+  } catch (const UsageError& e) {
+    status = usage_failure(spec, e);
+    return std::nullopt;
+  }
+}
+
 }  // namespace example

@@ -2,8 +2,8 @@
 // clip window smaller than the screen, so that what reaches past its edges is cut off there.
 #include <iostream>
 
-#include <host/runner.h>
-#include <korvath.h>
+#include <korvath/host/runner.h>
+#include <korvath/korvath.h>
 
 #include "command_line.h"
 
@@ -18,7 +18,7 @@ constexpr int16_t kClipX1 = 20, kClipY1 = 28, kClipX2 = 299, kClipY2 = 187;
 void draw_frame_and_title() {
   lib::ScrClear(kGround);
   lib::ScrBox(kClipX1 - 1, kClipY1 - 1, kClipX2 + 1, kClipY2 + 1, kYellow);  // just outside the clip window
-  lib::TxtPrint(8, 6, kWhite, lib::text_arg("Drawing in a clip window / 그림"));
+  lib::print_text(8, 6, kWhite, "Drawing in a clip window / 그림");
 }
 
 // Everything here reaches past the clip window somewhere.
@@ -33,10 +33,10 @@ void draw_clipped_scene() {
     lib::ScrBox(static_cast<int16_t>(190 + 6 * k), static_cast<int16_t>(40 + 6 * k), static_cast<int16_t>(330 - 6 * k),
                 static_cast<int16_t>(120 - 6 * k), static_cast<lib::ColourWord>(0x000A + k));
   }
-  lib::TxtPrint(200, 60, kYellow, lib::text_arg("Korvath"));
-  lib::TxtPrint(200, 80, kWhite, lib::text_arg("안녕하세요"));
-  lib::TxtPrint(72, 92, kXorWhite, lib::text_arg("XOR 글자"));
-  lib::TxtPrint(236, 178, kYellow, lib::text_arg("잘린 text"));  // runs out at the right and bottom
+  lib::print_text(200, 60, kYellow, "Korvath");
+  lib::print_text(200, 80, kWhite, "안녕하세요");
+  lib::print_text(72, 92, kXorWhite, "XOR 글자");
+  lib::print_text(236, 178, kYellow, "잘린 text");  // runs out at the right and bottom
   lib::ScrSetClip(0, 0, pc::kScreenWidth - 1, pc::kScreenHeight - 1);  // the whole screen again
 }
 
@@ -48,13 +48,9 @@ const example::CommandSpec kCommandLine{
     .required = {"OUT.png"}};
 
 int main(int argc, char** argv) {
-  std::optional<example::Arguments> arguments;
-  try {
-    arguments = example::parse(kCommandLine, argc, argv);
-  } catch (const example::UsageError& e) {
-    return example::usage_failure(kCommandLine, e);
-  }
-  if (!arguments) return 0;
+  int status = 0;
+  const std::optional<example::Arguments> arguments = example::read_command_line(kCommandLine, argc, argv, status);
+  if (!arguments) return status;
   try {
     host::Runner runner({});
     runner.run([] {

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include <host/key_script.h>
-#include <host/runner.h>
-#include <host/window_frontend.h>
-#include <korvath.h>
+#include <korvath/host/key_script.h>
+#include <korvath/host/runner.h>
+#include <korvath/host/window.h>
+#include <korvath/korvath.h>
 
 #include "command_line.h"
 
@@ -46,16 +46,10 @@ class Fighter {
   // One picture: drawn on the page out of sight, then flipped into view.
   void show(uint16_t set) {
     lib::ScrClear(kGround);
-    lib::TxtPrint(9, 7, kShadow, caption());
-    lib::TxtPrint(8, 6, kCaption, caption());
+    lib::print_shadowed(8, 6, kCaption, kShadow, "4 ← 걷기 → 6      Q 끝", 1);
     lib::SprSetFacing(set, facing_);
     lib::SprDraw(set, 0, x_, kFeetY);
     lib::ScrFlip();
-  }
-
-  static lib::FarBuffer caption() {
-    static const lib::FarBuffer text = lib::text_arg("4 ← 걷기 → 6      Q 끝");
-    return text;
   }
 
   int16_t x_ = 130;
@@ -69,7 +63,7 @@ int play() {
   Fighter fighter;
   fighter.stand();
   for (;;) {
-    const std::string key = lib::program().machine.read_key_text();
+    const std::string key = lib::read_key();
     if (key == "4") fighter.walk(kLeft);
     if (key == "6") fighter.walk(kRight);
     if (key == "q" || key == "Q") return 0;

@@ -195,7 +195,6 @@ bool admits(uint8_t search, uint8_t attribute) {
 struct Entry {
   Name name;
   uint8_t attribute;
-  friend bool operator==(const Entry&, const Entry&) = default;
 };
 
 // An outcome as one list, so that the model's and the drive's compare at once: 0 and what was found

@@ -1,14 +1,15 @@
 // PNG input: any bytes as the picture mcstool turns into a frame file, a palette file or a screen
-// file. Each either writes its output or refuses with a ToolError, and a refused conversion leaves the
-// output that was there before. The reader's pictures are checked against libpng's own full decode of
-// the same bytes (png_read_image, which takes an interlaced picture's passes itself): the same
-// pictures taken and refused, and for each taken one the same size, kind, pixels and palette.
+// file. Each either writes its output or refuses with a korvath::Error (mcstool's own ToolError, or our
+// picture and frame helpers' error naming the file), and a refused conversion leaves the output that was
+// there before. The reader's pictures are checked against libpng's own full decode of the same bytes
+// (png_read_image, which takes an interlaced picture's passes itself): the same pictures taken and
+// refused, and for each taken one the same size, kind, pixels and palette.
 #include <png.h>
 
 #include "fuzz/fuzz_support.h"
+#include "support/error.h"
 #include "support/png.h"
 #include "tools/mcstool/commands.h"
-#include "tools/mcstool/files.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void convert(const fs::path& output, Command command) {
   fuzzing::write_host_file(output, kOldOutput);
   try {
     command();
-  } catch (const tools::ToolError&) {
+  } catch (const korvath::Error&) {
     fuzzing::check(read_all(output) == kOldOutput, "a refused conversion changed its output file");
   }
 }
@@ -141,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fs::path png = dir / "input.png";
   fuzzing::write_host_file(png, {data, size});
   fuzzing::check_agrees(outcome_of_reader(png), outcome_of_libpng(data, size), "the picture read");
-  convert(dir / "OUT.MCS", [&] { tools::command_from_png(png, dir / "OUT.MCS", {3, -4}); });
+  convert(dir / "OUT.MCS", [&] { tools::command_from_png({png}, dir / "OUT.MCS", {{3, -4}}); });
   convert(dir / "OUT.MCC", [&] { tools::command_palette(png, dir / "OUT.MCC"); });
   convert(dir / "OUT.SCR", [&] { tools::command_screen(png, dir / "OUT.SCR"); });
   return 0;

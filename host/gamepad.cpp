@@ -70,9 +70,13 @@ bool Gamepads::handle(const SDL_Event& event, pc::Machine& machine) {
         dpad_left_ = down;
       } else if (event.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
         dpad_right_ = down;
-      } else if (down) {
-        pressed_ = true;
-        if (const auto key = gamepad_button_keystroke(event.cbutton.button)) type(machine, *key);
+      } else {
+        const auto key = gamepad_button_keystroke(event.cbutton.button);
+        if (key) hold(machine, *key, down);
+        if (down) {
+          pressed_ = true;
+          if (key) type(machine, *key);
+        }
         return true;
       }
       update_direction(machine);
@@ -91,9 +95,11 @@ bool Gamepads::handle(const SDL_Event& event, pc::Machine& machine) {
         if (!held && value > kPressedAt) {
           held = true;
           pressed_ = true;
+          hold(machine, pc::character_keystroke('5'), true);
           type(machine, pc::character_keystroke('5'));
         } else if (held && value < kReleasedBelow) {
           held = false;
+          if (!triggers_[0] && !triggers_[1]) hold(machine, pc::character_keystroke('5'), false);
         }
       }
       return true;
@@ -108,13 +114,21 @@ void Gamepads::update_direction(pc::Machine& machine) {
   Direction now = stick_;
   if (dpad_right_ != dpad_left_) now = dpad_right_ ? Direction::kRight : Direction::kLeft;
   if (now == held_) return;
+  if (held_ != Direction::kNone) hold(machine, direction_key(held_), false);
   held_ = now;
-  if (now != Direction::kNone) press_direction(machine, now);
+  if (now != Direction::kNone) {
+    hold(machine, direction_key(now), true);
+    press_direction(machine, now);
+  }
+}
+
+uint16_t Gamepads::direction_key(Direction direction) {
+  return pc::character_keystroke(direction == Direction::kRight ? '6' : '4');
 }
 
 void Gamepads::press_direction(pc::Machine& machine, Direction direction) {
   pressed_ = true;
-  type(machine, pc::character_keystroke(direction == Direction::kRight ? '6' : '4'));
+  type(machine, direction_key(direction));
   last_typed_ = SDL_GetTicks64();
 }
 
@@ -127,6 +141,15 @@ void Gamepads::repeat_held(pc::Machine& machine, uint64_t now_milliseconds) {
 
 void Gamepads::type(pc::Machine& machine, uint16_t keystroke) {
   if (typing_) machine.type_key(keystroke);
+}
+
+void Gamepads::hold(pc::Machine& machine, uint16_t keystroke, bool down) {
+  const pc::MakeCode key{static_cast<uint8_t>(keystroke >> 8)};
+  if (!down) {
+    machine.release_key(key);
+  } else if (typing_) {
+    machine.press_key(key);
+  }
 }
 
 bool Gamepads::take_press() {

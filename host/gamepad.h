@@ -1,5 +1,6 @@
 // Gamepads (SDL game controllers) as the demo's keys: the d-pad or the left stick walks, the face and
-// shoulder buttons play the moves, Start ends. Pads come and go while the program runs.
+// shoulder buttons play the moves, Start ends. Each holds its key down on the PC's keyboard while it is
+// held, and types it. Pads come and go while the program runs.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -34,9 +35,12 @@ class Gamepads {
 
  private:
   enum class Direction { kNone, kLeft, kRight };
+  static uint16_t direction_key(Direction direction);
   void press_direction(pc::Machine& machine, Direction direction);
   void update_direction(pc::Machine& machine);
   void type(pc::Machine& machine, uint16_t keystroke);
+  // The key of a keystroke goes down or comes up (a pad's keys are all on the main block).
+  void hold(pc::Machine& machine, uint16_t keystroke, bool down);
 
   bool available_ = false;
   std::map<int32_t, _SDL_GameController*> open_;  // by joystick instance id

@@ -10,8 +10,10 @@
 #include <string_view>
 #include <utility>
 
+#include "host/held_keys.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/us_keyboard.h"
 #include "support/error.h"
 #include "text/utf8_to_johab.h"
@@ -26,6 +28,7 @@ constexpr uint32_t kLongestWait = 10 * 60 * pc::Display::kFramesPerSecond;
 struct NamedKey {
   std::string name;
   uint8_t scan;
+  pc::MakeCode make;  // the key held, for {down NAME}
 };
 
 // The extended keys by the names scripts give them, in the spelling the trace uses; their scan codes
@@ -36,11 +39,12 @@ const std::vector<NamedKey>& extended_keys() {
         {"Left", "ArrowLeft"}, {"Right", "ArrowRight"}, {"Up", "ArrowUp"},   {"Down", "ArrowDown"}, {"Home", "Home"},
         {"End", "End"},        {"PgUp", "PageUp"},      {"PgDn", "PageDown"}, {"Ins", "Insert"},     {"Del", "Delete"}};
     std::vector<NamedKey> k;
-    for (const auto& [script_name, table_name] : kGreyKeys) k.push_back({std::string(script_name), pc::us_key_named(table_name)->scan});
-    for (int f = 1; f <= 10; ++f) {
-      const std::string name = "F" + std::to_string(f);
-      k.push_back({name, pc::us_key_named(name)->scan});
-    }
+    const auto named = [&k](std::string script_name, std::string_view table_name) {
+      const pc::UsKey& key = *pc::us_key_named(table_name);
+      k.push_back({std::move(script_name), key.scan, pc::make_code(key)});
+    };
+    for (const auto& [script_name, table_name] : kGreyKeys) named(std::string(script_name), table_name);
+    for (int f = 1; f <= 10; ++f) named("F" + std::to_string(f), "F" + std::to_string(f));
     return k;
   }();
   return keys;
@@ -79,7 +83,7 @@ size_t edit_distance(std::string_view a, std::string_view b) {
 // The name a misspelt one most likely meant: {Lft} for {Left}, {wiat 5} for {wait 5}.
 std::optional<std::string> nearest_name(std::string_view name) {
   const std::string_view word = name.substr(0, name.find(' '));
-  std::vector<std::string> known{"wait", "burst", "/burst"};
+  std::vector<std::string> known{"wait", "burst", "/burst", "down", "up", "hold", "end"};
   for (const NamedKey& key : extended_keys()) known.push_back(key.name);
   // More than two letters off is no near miss; between equally near names, the one that begins alike.
   std::optional<std::string> best;
@@ -106,12 +110,14 @@ std::string character_named(char32_t character, std::string_view utf8) {
   return "'" + std::string(utf8) + "' (" + code + ")";
 }
 
-uint32_t wait_frames(std::string_view name) {
-  const std::string_view count = name.substr(name.find(' ') + 1);
+// The N of a {wait N} or a {hold NAME N}: the last word of the step.
+uint32_t frame_count(std::string_view step, const char* form) {
+  const size_t space = step.rfind(' ');
+  const std::string_view count = space == std::string_view::npos ? std::string_view() : step.substr(space + 1);
   uint32_t frames = 0;
   const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), frames);
   if (count.empty() || error != std::errc{} || end != count.data() + count.size() || frames > kLongestWait) {
-    throw korvath::Error("{" + std::string(name) + "} in the key script: a wait is {wait N} with N frames from 0 to " +
+    throw korvath::Error("{" + std::string(step) + "} in the key script: " + form + " with N frames from 0 to " +
                          std::to_string(kLongestWait) + " (70 a second)");
   }
   return frames;
@@ -180,7 +186,9 @@ class ScriptReader {
       if (in_burst_) steps_.open_burst();
     } else if (word == "wait") {
       if (in_burst_) throw korvath::Error("a {wait} in the key script inside a burst, whose keys come at once");
-      steps_.add_wait(wait_frames(name));
+      steps_.add_wait(frame_count(name, "a wait is {wait N}"));
+    } else if (name == "end" || (name.size() > word.size() && (word == "down" || word == "up" || word == "hold"))) {
+      read_held(name, word);  // {Down}, {Up} and {End} alone, and {End} in any other case, are the keys
     } else if (const NamedKey* key = extended_key_named(name)) {
       add_key(pc::extended_keystroke(key->scan));
     } else {
@@ -188,6 +196,33 @@ class ScriptReader {
       throw korvath::Error("unknown key {" + std::string(name) + "} in the key script" +
                            (near ? "; did you mean {" + *near + "}?" : "") + " (write {{ for a brace)");
     }
+  }
+
+  // {end}, {down NAME}, {up NAME}, {hold NAME N}: steps in time, so none of them inside a burst.
+  void read_held(std::string_view name, std::string_view verb) {
+    if (in_burst_) throw korvath::Error("{" + std::string(name) + "} in the key script inside a burst, whose keys come at once");
+    if (verb == "end") {
+      steps_.add_end();
+      return;
+    }
+    const size_t space = name.find(' ');
+    std::string_view key_name = space == std::string_view::npos ? std::string_view() : name.substr(space + 1);
+    const uint32_t frames = verb == "hold" ? frame_count(name, "a hold is {hold NAME N}") : 0;
+    if (verb == "hold") key_name = key_name.substr(0, key_name.rfind(' '));
+    const NamedKey* extended = extended_key_named(key_name);
+    const auto key = extended ? std::optional(extended->make) : held_key_named(key_name);
+    if (!key) {
+      throw korvath::Error("{" + std::string(name) + "} in the key script: no key named " + std::string(key_name) +
+                           " to hold (a character, or a name such as Left, Space, Shift)");
+    }
+    if (verb == "up") {
+      steps_.add_held(KeyStep::Kind::kUp, *key);
+      return;
+    }
+    steps_.add_held(KeyStep::Kind::kDown, *key);
+    if (verb != "hold") return;
+    steps_.add_wait(frames);
+    steps_.add_held(KeyStep::Kind::kUp, *key);
   }
 
   void add_key(uint16_t keystroke) {
@@ -209,17 +244,38 @@ class ScriptReader {
 
 KeyScript parse_key_script(std::string_view script) { return ScriptReader(script).read(); }
 
+std::optional<std::string_view> extended_key_name(uint8_t scan_code) {
+  for (const NamedKey& key : extended_keys())
+    if (key.scan == scan_code) return key.name;
+  return std::nullopt;
+}
+
+std::vector<uint16_t> key_script_keystrokes(std::string_view script) {
+  std::vector<uint16_t> keys;
+  const KeyScript steps = parse_key_script(script);
+  for (size_t step = 0; step < steps.size(); ++step) {
+    const KeyStep::Kind kind = steps.kind(step);
+    if (kind == KeyStep::Kind::kWait) {
+      throw korvath::Error("a {wait} in keys typed at once: a wait needs a run that plays the script in time");
+    }
+    if (kind != KeyStep::Kind::kKey && kind != KeyStep::Kind::kBurst) {
+      throw korvath::Error("a key held or an {end} in keys typed at once: they need a run that plays the script in time");
+    }
+    const std::span<const uint16_t> keystrokes = steps.keys(step);
+    keys.insert(keys.end(), keystrokes.begin(), keystrokes.end());
+  }
+  return keys;
+}
+
 void KeyScript::add_key(uint16_t keystroke) {
   keys_.push_back(keystroke);
   ++steps_;
 }
 
-void KeyScript::add_wait(uint32_t frames) {
-  marks_.push_back({.step = steps_++, .kind = KeyStep::Kind::kWait, .frames = frames, .first_key = keys_.size()});
-}
-
-void KeyScript::open_burst() {
-  marks_.push_back({.step = steps_++, .kind = KeyStep::Kind::kBurst, .first_key = keys_.size()});
+void KeyScript::add_mark(Mark mark) {
+  mark.step = steps_++;
+  mark.first_key = keys_.size();
+  marks_.push_back(mark);
 }
 
 void KeyScript::add_to_burst(uint16_t keystroke) {
@@ -255,54 +311,90 @@ uint32_t KeyScript::frames(size_t step) const {
   return mark ? mark->frames : 0;
 }
 
+pc::MakeCode KeyScript::held(size_t step) const {
+  const Mark* mark = mark_at(step);
+  return mark ? mark->held : pc::MakeCode{};
+}
+
 KeyStep KeyScript::operator[](size_t step) const {
   const std::span<const uint16_t> keystrokes = keys(step);
-  return {kind(step), {keystrokes.begin(), keystrokes.end()}, frames(step)};
+  return {kind(step), {keystrokes.begin(), keystrokes.end()}, frames(step), held(step)};
 }
 
-std::optional<std::string_view> extended_key_name(uint8_t scan_code) {
-  for (const NamedKey& key : extended_keys())
-    if (key.scan == scan_code) return key.name;
-  return std::nullopt;
+// A wait's end, for the steps after it, when the program polled its empty keyboard all through the wait:
+// they are done as at the turns of a PC that let the whole wait pass in one poll, the same turns at the
+// same times as ever, so that a script plays as it always has. That PC ends such a poll a poll's cost
+// after the wait's end, with a turn at every frame start on the way: one of them may come first.
+struct ScriptedTyping::PolledWaitEnd {
+  pc::Nanoseconds first_turn, last_turn;
+  bool last = false;      // the steps have got to the last turn
+  bool dropped = false;   // a key typed at the first turn fell off a full buffer
+};
+
+ScriptedTyping::PolledWaitEnd ScriptedTyping::polled_wait_end(pc::Nanoseconds wait_end) {
+  const pc::Nanoseconds last = wait_end + pc::Machine::kIdleKeyboardPollCost;
+  const pc::Nanoseconds frame = pc::Display::frame_start(pc::Display::first_frame_from(wait_end));
+  return {std::min(frame, last), last};
 }
 
-std::vector<uint16_t> key_script_keystrokes(std::string_view script) {
-  std::vector<uint16_t> keys;
-  const KeyScript steps = parse_key_script(script);
-  for (size_t step = 0; step < steps.size(); ++step) {
-    if (steps.kind(step) == KeyStep::Kind::kWait) {
-      throw korvath::Error("a {wait} in keys typed at once: a wait needs a run that plays the script in time");
-    }
-    const std::span<const uint16_t> keystrokes = steps.keys(step);
-    keys.insert(keys.end(), keystrokes.begin(), keystrokes.end());
-  }
-  return keys;
-}
-
-// A plain key waits for the program to find its keyboard empty, a wait for its time, a burst for
-// nothing; each step done lets the next one try at the same turn.
-void ScriptedTyping::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
-  started_ = started_ || turn.reason == pc::WaitReason::kKeyboard;
+// A plain key waits for the program to find its keyboard empty, a wait for its time, the others for
+// nothing; each step done lets the next one try at the same turn. Waits do not hold the program's
+// polls: a poll returns at once, and PC time passes only as the program's own polls and waits spend it.
+bool ScriptedTyping::take_turn(pc::Machine& machine, pc::HostTurn& turn) {
+  const bool look = turn.reason == pc::WaitReason::kKeyboard;
+  started_ = started_ || look;
+  if (!look) polled_through_wait_ = false;
+  std::optional<PolledWaitEnd> wait_end;
+  const auto now = [&] { return wait_end ? (wait_end->last ? wait_end->last_turn : wait_end->first_turn) : turn.now; };
+  bool acted = false;
   while (started_ && !finished()) {
-    switch (script_.kind(next_)) {
+    const KeyStep::Kind kind = script_.kind(next_);
+    switch (kind) {
       case KeyStep::Kind::kKey:
-        if (turn.reason != pc::WaitReason::kKeyboard || !machine.keyboard().empty()) return;
+        if (wait_end) wait_end->last = true;
+        if (!look || !machine.keyboard().empty()) return finish_turn(turn, wait_end, acted);
         machine.type_key(script_.keys(next_).front());
         break;
       case KeyStep::Kind::kBurst:
-        for (const uint16_t keystroke : script_.keys(next_)) machine.type_key(keystroke);
+        for (const uint16_t keystroke : script_.keys(next_)) {
+          const bool kept = machine.type_key(keystroke);
+          if (wait_end && !wait_end->last && !kept) wait_end->dropped = true;
+        }
         break;
       case KeyStep::Kind::kWait:
-        if (!wait_until_) wait_until_ = turn.now + pc::Display::frame_start(script_.frames(next_));
+        if (!wait_until_) wait_until_ = now() + pc::Display::frame_start(script_.frames(next_));
         if (turn.now < *wait_until_) {
-          if (turn.reason == pc::WaitReason::kKeyboard) turn.idle_wait = *wait_until_ - turn.now;
-          return;
+          polled_through_wait_ = polled_through_wait_ || look;
+          return finish_turn(turn, wait_end, acted);
         }
+        if (polled_through_wait_ && look) wait_end = polled_wait_end(*wait_until_);
+        polled_through_wait_ = false;
         wait_until_.reset();
         break;
+      case KeyStep::Kind::kDown:
+        machine.press_key(script_.held(next_));
+        if (const auto keystroke = pc::bios_keystroke(script_.held(next_), machine.keyboard().shift_flags())) {
+          machine.type_key(*keystroke);
+        }
+        break;
+      case KeyStep::Kind::kUp:
+        machine.release_key(script_.held(next_));
+        break;
+      case KeyStep::Kind::kEnd:
+        machine.request_termination();
+        ++next_;
+        return true;
     }
+    acted = acted || kind != KeyStep::Kind::kWait;
     ++next_;
   }
+  return finish_turn(turn, wait_end, acted);
+}
+
+// Keys dropped at the first of two turns beep at the second, before the program reads a key.
+bool ScriptedTyping::finish_turn(pc::HostTurn& turn, const std::optional<PolledWaitEnd>& wait_end, bool acted) {
+  if (wait_end && wait_end->dropped && wait_end->first_turn < wait_end->last_turn) turn.again = true;
+  return acted;
 }
 
 }  // namespace host

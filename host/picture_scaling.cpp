@@ -161,8 +161,17 @@ PixelFactors integer_factors(int drawable_width, int drawable_height) {
   return best->factors;
 }
 
+namespace {
+// Below twice the PC's size a factor of 1 would leave the whole stretch to the filter, which then
+// blends every edge over two screen pixels; blowing up by 2 and filtering down keeps each edge to one.
+int sharp_factor(int picture, int source) {
+  if (picture > source && picture < 2 * source) return 2;
+  return std::max(1, picture / source);
+}
+}  // namespace
+
 PixelFactors sharp_factors(int picture_width, int picture_height) {
-  return {std::max(1, picture_width / kColumns), std::max(1, picture_height / kRows)};
+  return {sharp_factor(picture_width, kColumns), sharp_factor(picture_height, kRows)};
 }
 
 PictureRect picture_rect(Scaling scaling, int drawable_width, int drawable_height) {

@@ -12,7 +12,7 @@
 namespace host {
 
 enum class Scaling {
-  kSharp,    // whole factors on each axis, then a linear filter to the exact 4:3 rectangle
+  kSharp,    // whole factors on each axis, then a linear filter to the exact 4:3 rectangle (sharp_factors)
   kInteger,  // whole factors on each axis near 4:3, nothing filtered, borders around
   kNearest,  // the exact 4:3 rectangle, each screen pixel the source pixel under its centre
 };
@@ -37,7 +37,8 @@ PictureRect aspect_rect(int drawable_width, int drawable_height);
 // The factors of the integer mode: the largest picture whose shape is within a few per cent of 4:3
 // (5 by 6 gives exactly 4:3), or, where none fits, the shape nearest 4:3.
 PixelFactors integer_factors(int drawable_width, int drawable_height);
-// The sharp mode's whole factors before its filter: the largest that fit the picture's rectangle.
+// The sharp mode's whole factors before its filter: the largest that fit the picture's rectangle, and
+// 2 for a picture between once and twice the PC's size, so that edges stay crisp there too.
 PixelFactors sharp_factors(int picture_width, int picture_height);
 PictureRect picture_rect(Scaling scaling, int drawable_width, int drawable_height);
 

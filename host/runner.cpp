@@ -3,6 +3,7 @@
 
 
 #include "host/key_script.h"
+#include "runtime/program.h"
 #include "support/error.h"
 #include "support/png.h"
 
@@ -25,9 +26,14 @@ pc::MachineConfig machine_config(const RunSettings& settings, bool windowed) {
 
 Runner::Runner(RunSettings settings) : window_(std::move(settings.window)) {
   const pc::MachineConfig config = machine_config(settings, window_ != nullptr);  // settings.window is moved out
+  const KeyScript script = parse_key_script(settings.keys);
   if (!settings.record.empty()) recorder_.emplace(settings.record);
-  session_ = std::make_unique<SessionHost>(window_.get(), parse_key_script(settings.keys), settings.trace);
+  if (!settings.record_sound.empty()) sound_recorder_.emplace(settings.record_sound);
+  session_ = std::make_unique<SessionHost>(window_.get(), script, settings.trace, settings.frames);
   if (recorder_) session_->add_frame_listener([this](const pc::Frame& frame) { recorder_->add(frame); });
+  if (sound_recorder_) {
+    session_->add_speaker_listener([this](std::span<const pc::SpeakerChange> changes) { sound_recorder_->add(changes); });
+  }
   program_ = std::make_unique<lib::Program>(config);
   session_->attach(program_->machine, /*keep_last_picture=*/true);
 }
@@ -36,11 +42,17 @@ Runner::~Runner() {
   program_.reset();  // the current program goes before the host it talks to
 }
 
+pc::Machine& Runner::machine() { return program_->machine; }
+
+std::optional<pc::Frame> Runner::last_picture() const { return program_->machine.last_graphics_picture(); }
+
 int Runner::run(const std::function<int()>& main) {
   const int status = run_until_ended(main);
   let_last_picture_show();
-  session_->finish(status);
+  const pc::Nanoseconds end = machine().clock().now();
+  session_->finish(status, end);
   if (recorder_) recorder_->finish();
+  if (sound_recorder_) sound_recorder_->finish(end);
   return status;
 }
 

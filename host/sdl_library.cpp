@@ -88,6 +88,20 @@ KORVATH_SDL(int, SDL_RenderCopy,
             (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Rect* source, const SDL_Rect* destination),
             (renderer, texture, source, destination), -1)
 KORVATH_SDL(void, SDL_RenderPresent, (SDL_Renderer * renderer), (renderer), void())
+KORVATH_SDL(int, SDL_GetNumVideoDisplays, (void), (), 0)
+KORVATH_SDL(int, SDL_ShowCursor, (int toggle), (toggle), -1)
+KORVATH_SDL(int, SDL_GetRendererInfo, (SDL_Renderer * renderer, SDL_RendererInfo* info), (renderer, info), -1)
+KORVATH_SDL(int, SDL_SetRenderTarget, (SDL_Renderer * renderer, SDL_Texture* texture), (renderer, texture), -1)
+KORVATH_SDL(int, SDL_SetTextureBlendMode, (SDL_Texture * texture, SDL_BlendMode mode), (texture, mode), -1)
+KORVATH_SDL(int, SDL_SetTextureScaleMode, (SDL_Texture * texture, SDL_ScaleMode mode), (texture, mode), -1)
+KORVATH_SDL(int, SDL_LockTexture, (SDL_Texture * texture, const SDL_Rect* rect, void** pixels, int* pitch),
+            (texture, rect, pixels, pitch), -1)
+KORVATH_SDL(void, SDL_UnlockTexture, (SDL_Texture * texture), (texture), void())
+KORVATH_SDL(int, SDL_RenderFillRects, (SDL_Renderer * renderer, const SDL_Rect* rects, int count),
+            (renderer, rects, count), -1)
+KORVATH_SDL(int, SDL_RenderCopyF,
+            (SDL_Renderer * renderer, SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect* destination),
+            (renderer, texture, source, destination), -1)
 
 // Events.
 KORVATH_SDL(int, SDL_PollEvent, (SDL_Event * event), (event), 0)
@@ -103,6 +117,8 @@ KORVATH_SDL(void, SDL_PauseAudioDevice, (SDL_AudioDeviceID device, int pause), (
 KORVATH_SDL(int, SDL_QueueAudio, (SDL_AudioDeviceID device, const void* data, Uint32 length), (device, data, length),
             -1)
 KORVATH_SDL(Uint32, SDL_GetQueuedAudioSize, (SDL_AudioDeviceID device), (device), 0)
+KORVATH_SDL(void, SDL_LockAudioDevice, (SDL_AudioDeviceID device), (device), void())
+KORVATH_SDL(void, SDL_UnlockAudioDevice, (SDL_AudioDeviceID device), (device), void())
 
 // The pads.
 KORVATH_SDL(SDL_GameController*, SDL_GameControllerOpen, (int joystick), (joystick), nullptr)

@@ -56,6 +56,31 @@ void TraceWriter::bell(BellSource source) {
   line(source == BellSource::kKeyboard ? R"({"event":"bell","source":"keyboard"})" : R"({"event":"bell","source":"program"})");
 }
 
+namespace {
+// A number with at most the decimals given, without trailing zeros: 440.0 as 440, 0.5 as 0.5.
+std::string decimal(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  std::string out = text;
+  if (out.find('.') != std::string::npos) {
+    out.erase(out.find_last_not_of('0') + 1);
+    if (out.back() == '.') out.pop_back();
+  }
+  return out;
+}
+}  // namespace
+
+void TraceWriter::tone(double hz, int64_t from_nanoseconds, int64_t to_nanoseconds) {
+  line(R"({"event":"tone","hz":)" + decimal(hz, 2) + R"(,"from":)" + decimal(static_cast<double>(from_nanoseconds) / 1e6, 3) +
+       R"(,"to":)" + decimal(static_cast<double>(to_nanoseconds) / 1e6, 3) + "}");
+}
+
+void TraceWriter::event(std::string_view name, std::initializer_list<std::pair<std::string_view, int64_t>> fields) {
+  std::string json = R"({"event":)" + quote(name);
+  for (const auto& [field, value] : fields) json += "," + quote(field) + ":" + std::to_string(value);
+  line(json + "}");
+}
+
 void TraceWriter::end(int status) {
   line(R"({"event":"end","status":)" + std::to_string(status) + "}");
   if (out_) out_->commit();

@@ -1,9 +1,11 @@
 // The event log of a run: one JSON object a line, in the order the events happened.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "support/output_file.h"
 
@@ -23,6 +25,11 @@ class TraceWriter {
   void key(std::string_view text);
   void frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show);
   void bell(BellSource source);
+  // A tone the program played on the speaker: its pitch and when it began and ended, in milliseconds of
+  // PC time since power-on. (The bell's sound is its bell line.)
+  void tone(double hz, int64_t from_nanoseconds, int64_t to_nanoseconds);
+  // A program's own event: {"event":NAME} and the whole-number fields given, in their order.
+  void event(std::string_view name, std::initializer_list<std::pair<std::string_view, int64_t>> fields = {});
   // The last line; the trace is complete.
   void end(int status);
 

@@ -11,6 +11,7 @@
 #include "host/runner.h"
 #include "host/window_frontend.h"
 #include "support/command_line.h"
+#include "support/error.h"
 #include "support/output_file.h"
 
 namespace {
@@ -25,10 +26,18 @@ int check_window() {
   return 0;
 }
 
+// The sample data set that came with the program, mounted in place of --dir.
+std::filesystem::path installed_sample_data() {
+  if (const std::optional<std::filesystem::path> data = demo::sample_data_location(KORVATH_SAMPLE_DATA)) return *data;
+  throw korvath::Error("no sample data set came with this korvath-demo; make-sample-data DIR writes one into DIR");
+}
+
 int run(demo::Options options) {
   if (options.check_window) return check_window();
+  if (options.sample_data) options.run.drive_c = installed_sample_data();
   // Every output is checked before anything starts (the screenshot is written only at the end).
-  for (const std::string& output : {options.screenshot, options.run.record.string(), options.run.trace}) {
+  for (const std::string& output :
+       {options.screenshot, options.run.record.string(), options.run.record_sound.string(), options.run.trace}) {
     if (!output.empty()) support::check_output(output);
   }
   for (const std::string& warning :
@@ -36,7 +45,7 @@ int run(demo::Options options) {
     std::cerr << "korvath-demo: " << warning << "\n";
   }
   const bool keys_given = !options.run.keys.empty();
-  const std::filesystem::path record = options.run.record;
+  const std::filesystem::path record = options.run.record, record_sound = options.run.record_sound;
   if (!options.headless) options.run.window = host::open_window(options.window);
   if (!options.headless && !options.run.window) {
     std::cerr << "korvath-demo: no window could be opened, so this run is headless"
@@ -46,6 +55,7 @@ int run(demo::Options options) {
   demo::TraceObserver traced(runner.session().trace());
   const int status = runner.run([&traced] { return demo::Demo(&traced).run(); });
   if (!record.empty()) std::cout << "Recording written to " << record.string() << "\n";
+  if (!record_sound.empty()) std::cout << "Sound recording written to " << record_sound.string() << "\n";
   if (!options.screenshot.empty()) {
     runner.write_screenshot(options.screenshot);
     std::cout << "Screenshot written to " << options.screenshot << "\n";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <span>
 
+#include "platform/bios_data_area.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -136,6 +137,28 @@ void bios_video(Machine& machine, Registers& regs) {
       break;
     default:
       break;
+  }
+}
+
+void bios_time(Machine& machine, Registers& regs) {
+  Memory& memory = machine.memory();
+  switch (regs.ah()) {
+    case 0x00: {
+      const uint32_t ticks = machine.bios_ticks_of_day();
+      regs.cx = static_cast<uint16_t>(ticks >> 16);
+      regs.dx = static_cast<uint16_t>(ticks & 0xFFFF);
+      regs.set_al(memory.read8(bios_data::kMidnightFlag));
+      memory.write8(bios_data::kMidnightFlag, 0);
+      return;
+    }
+    case 0x01:
+      machine.bios_ticks_of_day();  // the ticks until now count to the old value
+      memory.write16(bios_data::kTimerTicks, regs.dx);
+      memory.write16(bios_data::kTimerTicks.advanced(2), regs.cx);
+      memory.write8(bios_data::kMidnightFlag, 0);
+      return;
+    default:
+      return;
   }
 }
 

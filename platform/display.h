@@ -29,6 +29,8 @@ class Display {
     return frame;
   }
   Nanoseconds next_frame_time() const { return frame_start(next_frame_); }
+  // Frames begun since power-on.
+  uint64_t frames_started() const { return next_frame_; }
 
   // Starts every frame whose start time has come: latches the start address, and renders the frame's
   // picture into `pictures` when given one. Returns the number of frames started.

@@ -14,6 +14,22 @@ inline constexpr uint16_t kInvalidAccessCode = 12;
 inline constexpr uint16_t kInvalidDrive = 15;
 inline constexpr uint16_t kNoMoreFiles = 18;
 
+// What a code means, in the words a DOS manual of the time gives it.
+constexpr const char* meaning(uint16_t code) {
+  switch (code) {
+    case kInvalidFunction: return "invalid function";
+    case kFileNotFound: return "file not found";
+    case kPathNotFound: return "path not found";
+    case kTooManyOpenFiles: return "too many open files";
+    case kAccessDenied: return "access denied";
+    case kInvalidHandle: return "invalid handle";
+    case kInvalidAccessCode: return "invalid access code";
+    case kInvalidDrive: return "invalid drive";
+    case kNoMoreFiles: return "no more files";
+    default: return "an error this DOS does not name";
+  }
+}
+
 // A host errno as the DOS code a program of the time would have met for it.
 uint16_t from_errno(int host_errno);
 

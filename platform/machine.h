@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@
 #include "platform/memory.h"
 #include "platform/program_memory.h"
 #include "platform/registers.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
 #include "platform/vga.h"
 #include "support/error.h"
 
@@ -56,6 +59,8 @@ class Machine {
   Vga& vga() { return vga_; }
   Display& display() { return display_; }
   Keyboard& keyboard() { return keyboard_; }
+  Timer& timer() { return timer_; }
+  Speaker& speaker() { return speaker_; }
   Clock& clock() { return *clock_; }
   DataSegment& data() { return data_; }
   FarHeap& far_heap() { return far_heap_; }
@@ -66,14 +71,35 @@ class Machine {
   uint8_t in8(uint16_t port);
 
   void int10(Registers& regs);  // BIOS video
+  void int1a(Registers& regs);  // BIOS time of day
   void int21(Registers& regs);  // DOS
 
   // The program's read of one key without waiting: empty, one character, or code 0 and the scan code.
   std::string read_key_text();
   // A key typed by the user; a full buffer drops it with a beep. Returns false when dropped.
   bool type_key(uint16_t keystroke);
-  // The speaker's short beep sounded by the program, heard at the host's next turn.
-  void beep() { ++pending_.beeps; }
+  // A key of the user's goes down (again, as the keyboard repeats a held key) or comes up: its make or
+  // break code and the BIOS's flags. Typing it is the host's own call of type_key.
+  void press_key(MakeCode key) { keyboard_.press(key); }
+  void release_key(MakeCode key) { keyboard_.release(key); }
+  void release_all_keys() { keyboard_.release_all(); }
+  // The program asks whether a key is down now: a look at the keyboard, which gives the host a turn
+  // (kKeyboard) as an empty read does.
+  bool key_down(MakeCode key);
+  // The speaker's short beep sounded by the program: the bell, heard at the host's next turn.
+  void beep();
+
+  // Timer ticks (channel 0's periods, 18.2 a second as the BIOS sets the timer) since power-on, and when
+  // a given one comes; the BIOS's count of the day is in the BIOS data area (bios_ticks_of_day).
+  uint64_t timer_ticks();
+  // Frames begun since power-on, those whose time has come included.
+  uint64_t frames_started();
+  Nanoseconds time_of_timer_tick(uint64_t tick) const { return timer_.time_of_tick(tick); }
+  uint32_t bios_ticks_of_day();
+  // Notes for the speaker, played in turn while the program runs on (platform/speaker.h).
+  void queue_notes(std::span<const SpeakerNote> notes);
+  void clear_notes();
+  Nanoseconds notes_end() const { return speaker_.queue_end(); }
   // Bytes the program wrote to its console and its standard error; the host gets them at once.
   void console_output(std::string_view bytes);
   void error_output(std::string_view bytes);
@@ -101,8 +127,11 @@ class Machine {
   void clear_termination() { termination_requested_ = false; }
 
   // Holds a change of what the display shows (a new start address, a mode set) until the picture
-  // shown now has been displayed for the flip interval.
+  // shown now has been displayed for the flip interval, on a schedule of one change an interval.
   void hold_for_pacing();
+  // The start of the frame during which pacing would let a change through now: the one before the frame
+  // the next page is due in; nothing when that is frame 0.
+  std::optional<Nanoseconds> pacing_release_time() const;
   // Lets PC time run on to the given time, starting every frame on the way.
   void wait_until(Nanoseconds time);
   // Lets PC time run on to the start of the next frame: whatever is pending has then been displayed.
@@ -115,8 +144,16 @@ class Machine {
   }
 
  private:
-  // Starts the frames whose time has come, queueing their pictures as demanded.
+  // Starts the frames whose time has come, queueing their pictures as demanded; plays the speaker's
+  // queue and bell up to now and keeps the BIOS's tick count.
   void service();
+  // A read of a port that a program polls (the timer, port 0x61, the keyboard controller): it costs PC
+  // time, and once a frame has begun since the host's last turn, that is a wait like any other.
+  void poll_port(WaitReason reason);
+  void count_bios_ticks();
+  // When the page after the one on screen is due by the pacing's schedule.
+  Nanoseconds next_page_due() const;
+  static std::optional<Nanoseconds> release_time(Nanoseconds due);
   // The host's turn at one of the program's waits; throws ProgramTerminated if the host ended it.
   void host_turn(WaitReason reason, Nanoseconds until);
   bool writes_start_address(uint16_t port, uint8_t value) const;
@@ -127,14 +164,18 @@ class Machine {
   Memory memory_;
   Display display_;
   Keyboard keyboard_;
+  Timer timer_;
   DataSegment data_;
   FarHeap far_heap_;
   std::unique_ptr<Dos> dos_;
   HostSeam* host_ = nullptr;
   HostTurn pending_;
+  Speaker speaker_{timer_, pending_.speaker};
+  uint64_t counted_ticks_ = 0;  // timer ticks already added to the BIOS's count of the day
   PictureDemand demand_;
   std::optional<Frame> left_graphics_;
   Nanoseconds flip_interval_;
+  Nanoseconds page_due_ = 0;  // when the page on screen was due by the pacing's schedule
   bool in_turn_ = false;
   uint8_t video_mode_ = kStartupVideoMode;
   bool termination_requested_ = false;

@@ -1,6 +1,10 @@
 // The US key table and its look-ups.
 #include "platform/us_keyboard.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "platform/bios_data_area.h"
 #include "platform/keyboard.h"
 
 namespace pc {
@@ -101,7 +105,75 @@ constexpr UsKey kKeys[] = {
     {"IntlBackslash", 100, 0x56, K::kTyping},  // the 102-key layout's extra key: no character of its own here
 };
 
+constexpr UsModifierKey kModifierKeys[] = {
+    {"ControlLeft", 224, {0x1D}},        {"ShiftLeft", 225, {0x2A}},  {"AltLeft", 226, {0x38}},
+    {"ControlRight", 228, {0x1D, true}}, {"ShiftRight", 229, {0x36}}, {"AltRight", 230, {0x38, true}},
+    {"CapsLock", 57, {0x3A}},            {"NumLock", 83, {0x45}},     {"ScrollLock", 71, {0x46}},
+};
+
+// The keypad's Enter and / are grey keys too, though the table types them as their main-block twins.
+bool sends_extended(const UsKey& key) {
+  return key.kind == K::kGrey || key.position == "NumpadEnter" || key.position == "NumpadDivide";
+}
+
+// The character a keypad key types with Num Lock on: its digit or point.
+char keypad_digit(const UsKey& key) {
+  const std::string_view name = key.position.substr(6);  // "Numpad" and the rest
+  return name == "Decimal" ? '.' : name[0];
+}
+
+// The operator a keypad key types, by the name of its place.
+char keypad_operator(const UsKey& key) {
+  const std::string_view name = key.position.substr(6);
+  return name == "Divide" ? '/' : name == "Multiply" ? '*' : name == "Subtract" ? '-' : '+';
+}
+
 }  // namespace
+
+MakeCode make_code(const UsKey& key) { return {key.scan, sends_extended(key)}; }
+
+std::span<const UsModifierKey> us_modifier_keys() { return kModifierKeys; }
+
+std::optional<MakeCode> us_make_code_at_usage(int usb_usage) {
+  if (const UsKey* key = us_key_at_usage(usb_usage)) return make_code(*key);
+  for (const UsModifierKey& key : kModifierKeys)
+    if (key.usb_usage == usb_usage) return key.make;
+  return std::nullopt;
+}
+
+std::optional<MakeCode> us_make_code_named(std::string_view position) {
+  if (const UsKey* key = us_key_named(position)) return make_code(*key);
+  for (const UsModifierKey& key : kModifierKeys)
+    if (key.position == position) return key.make;
+  return std::nullopt;
+}
+
+// The BIOS makes what the key makes by its place, or else its character under Shift and Caps Lock (the
+// keypad's digits with Num Lock, its operators as they are).
+std::optional<uint16_t> bios_keystroke(MakeCode code, uint8_t shift_flags) {
+  namespace shift = bios_data::shift;
+  const auto found = std::find_if(std::begin(kKeys), std::end(kKeys), [code](const UsKey& k) { return make_code(k) == code; });
+  if (found == std::end(kKeys)) return std::nullopt;
+  const UsKey& key = *found;
+  const bool shifted = (shift_flags & (shift::kLeftShift | shift::kRightShift)) != 0;
+  const bool ctrl = (shift_flags & shift::kCtrl) != 0;
+  const bool keypad_moves = ((shift_flags & shift::kNumLock) != 0) == shifted;
+  if (const auto by_place = place_keystroke(key, shifted, ctrl, keypad_moves)) return by_place;
+  switch (key.kind) {
+    case K::kTyping: {
+      if (key.plain == 0 || ctrl) return std::nullopt;
+      const bool letter = key.plain >= 'a' && key.plain <= 'z';
+      const bool upper = shifted != (letter && (shift_flags & shift::kCapsLock) != 0);
+      return keystroke(key.scan, static_cast<uint8_t>(upper ? key.shifted : key.plain));
+    }
+    case K::kKeypad:
+      return keystroke(key.scan, static_cast<uint8_t>(keypad_operator(key)));
+    case K::kKeypadMove:
+      return keystroke(key.scan, static_cast<uint8_t>(keypad_digit(key)));
+    default:
+      return std::nullopt;
+  }
+}
 
 std::span<const UsKey> us_keys() { return kKeys; }
 

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/keyboard.h"
+
 namespace pc {
 
 struct UsKey {
@@ -39,5 +41,25 @@ std::optional<uint16_t> place_keystroke(const UsKey& key, bool shift, bool ctrl,
 // A character typed by the key at a place (nullptr: no place known): the character with that key's scan
 // code, or with the scan code of the US key that types it where the key types no character of its own.
 uint16_t typed_keystroke(const UsKey* key, char character);
+
+// The code a key of the table sends when it goes down.
+MakeCode make_code(const UsKey& key);
+
+// The keys that type nothing of their own but are pressed and held: Shift, Ctrl, Alt and the locks.
+struct UsModifierKey {
+  std::string_view position;  // by its browser name (KeyboardEvent.code)
+  uint8_t usb_usage;          // and as a USB keyboard usage (SDL's scancodes)
+  MakeCode make;
+};
+std::span<const UsModifierKey> us_modifier_keys();
+
+// The make code of the key at a place, of either table; nothing for a key the PC's keyboard does not have.
+std::optional<MakeCode> us_make_code_at_usage(int usb_usage);
+std::optional<MakeCode> us_make_code_named(std::string_view position);
+
+// The keystroke the BIOS puts in the type-ahead buffer when a key goes down with the shift flags given
+// (Shift, Ctrl, Caps Lock and Num Lock as the bios_data::shift bits say); nothing for a key that types
+// nothing (a modifier, a lock) or that the US table does not have.
+std::optional<uint16_t> bios_keystroke(MakeCode key, uint8_t shift_flags);
 
 }  // namespace pc

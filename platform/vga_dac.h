@@ -5,12 +5,9 @@
 #include <cstdint>
 #include <span>
 
-namespace pc {
+#include "platform/dac_colour.h"
 
-struct DacColour {
-  uint8_t red = 0, green = 0, blue = 0;  // 0 to 63
-  friend bool operator==(const DacColour&, const DacColour&) = default;
-};
+namespace pc {
 
 class Dac {
  public:

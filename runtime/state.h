@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/far_buffer.h"
 #include "platform/memory.h"
@@ -60,10 +61,22 @@ struct ScreenFileState {
   pc::FarBuffer read_bytes;
 };
 
-// What our helpers keep for a program: where they read files through, and the sprite table they made.
+// A block of program memory whose size our helpers know, so that they never write past its end.
+struct SizedBlock {
+  pc::FarBuffer address;
+  uint32_t bytes = 0;
+  bool ours = false;  // taken from the far heap by the helpers, not handed over by the program
+};
+
+// What our helpers keep for a program: the blocks they took, and the sizes of the program's own
+// blocks that it told them.
 struct HelperState {
-  std::optional<pc::FarBuffer> scratch;       // in the data segment, taken on first use
-  std::optional<pc::FarBuffer> sprite_table;  // when load_sprite_set had to make one
+  std::optional<pc::FarBuffer> transfer;         // in the far heap: the window DOS reads and writes files through
+  std::optional<SizedBlock> sprite_table;        // the table in use, when its size is known (bytes: 8 a set)
+  std::vector<std::optional<SizedBlock>> sprite_data;  // by set: its data buffer, when its size is known
+  std::optional<pc::FarBuffer> dac_copy;         // the palette buffer read_dac has the DAC read into
+  std::optional<pc::FarBuffer> page_copy;        // a page's 64,000 pixels, for saving pictures
+  std::optional<SizedBlock> printed_text;        // print_text's one TextArg, reused: its descriptor and its room
 };
 
 }  // namespace lib

@@ -6,7 +6,7 @@ the rooms on that floor (folders ending in "/", or a top-level header) then two 
 hold. A file may include its own room and the rooms on the floors below; never a floor above, nor
 another room on its own floor. The library's rooms (from platform/ up to helpers/) may take only the
 header-only support/error.h and support/english.h from support/, so the library never needs the host's
-PNG, file or command-line code.
+file or command-line code; our picture helpers alone take its PNG codec too.
 The README's Layout block must name the same rooms in the same order.
 
 Usage: check_layers.py [SOURCE_DIR]. Exit status 0 when every include keeps the plan, 1 otherwise.
@@ -18,6 +18,9 @@ import sys
 LIBRARY_ROOMS = ("platform/", "runtime/", "video/", "text/", "services/", "helpers/")
 # Header-only, and so no link to the host side: the error type and the wording of counts.
 SUPPORT_FOR_THE_LIBRARY = ("support/error.h", "support/english.h")
+# Our picture helpers read and write PNG pictures, so they take support's PNG codec (libpng) as well: the
+# one link of the library to support's code, and only the native library's (the web page has no use for them).
+PNG_FOR_THE_PICTURE_HELPERS = ("helpers/pictures.cpp", "helpers/png_frame.h", "helpers/png_frame.cpp")
 SKIPPED_FOLDERS = {".git", "node_modules"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -90,7 +93,8 @@ def faults(root, floors):
                     yield f"{where}, a floor above {room}"
                 elif floor_of[target_room] == floor_of[room]:
                     yield f"{where}, from {target_room} beside {room} on its floor"
-                elif room in LIBRARY_ROOMS and target_room == "support/" and target not in SUPPORT_FOR_THE_LIBRARY:
+                elif room in LIBRARY_ROOMS and target_room == "support/" and target not in SUPPORT_FOR_THE_LIBRARY \
+                        and not (target == "support/png.h" and path in PNG_FOR_THE_PICTURE_HELPERS):
                     yield f"{where}: the library takes only {' and '.join(SUPPORT_FOR_THE_LIBRARY)} from support/"
 
 

@@ -28,12 +28,8 @@ pc::Registers name_call(uint8_t service, pc::FarBuffer name_bytes) {
 }
 
 uint16_t transfer(uint8_t service, uint16_t handle, pc::FarBuffer buffer, uint32_t count) {
-  pc::Registers regs = with_ah(service);
-  regs.bx = handle;
-  regs.cx = static_cast<uint16_t>(count & 0xFFFF);  // one call moves at most 65535 bytes
-  regs.ds = buffer.segment;
-  regs.dx = buffer.offset;
-  return dos_call(regs).ax;
+  // One call moves at most 65535 bytes.
+  return dos_call(transfer_registers(service, handle, buffer, static_cast<uint16_t>(count & 0xFFFF))).ax;
 }
 
 uint32_t seek(uint16_t handle, uint8_t origin, uint32_t offset) {

@@ -41,13 +41,7 @@ std::optional<uint16_t> create_or_open(uint16_t service, pc::FarBuffer name) {
 
 // One DOS read or write of count bytes; true when all of them moved.
 bool transfer_all(uint8_t service, uint16_t handle, pc::FarBuffer buffer, uint16_t count) {
-  pc::Registers regs;
-  regs.set_ah(service);
-  regs.bx = handle;
-  regs.cx = count;
-  regs.ds = buffer.segment;
-  regs.dx = buffer.offset;
-  regs = dos_call(regs);
+  const pc::Registers regs = dos_call(transfer_registers(service, handle, buffer, count));
   return !regs.carry && regs.ax == count;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -71,14 +72,21 @@ std::string explain_libpng(const std::string& message) {
 void write_to_output(png_structp png, png_bytep bytes, png_size_t count) {
   static_cast<OutputFile*>(png_get_io_ptr(png))->write(std::span<const uint8_t>(bytes, count));
 }
+// Or to memory.
+void append_to_bytes(png_structp png, png_bytep bytes, png_size_t count) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), bytes, bytes + count);
+}
 void flush_output(png_structp) {}
 
 class Writer {
  public:
-  explicit Writer(OutputFile& out) {
+  explicit Writer(OutputFile& out) : Writer(&out, write_to_output) {}
+  explicit Writer(std::vector<uint8_t>& out) : Writer(&out, append_to_bytes) {}
+  Writer(void* sink, png_rw_ptr write) {
     png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     info_ = png_create_info_struct(png_);
-    png_set_write_fn(png_, &out, write_to_output, flush_output);
+    png_set_write_fn(png_, sink, write, flush_output);
   }
   ~Writer() { png_destroy_write_struct(&png_, &info_); }
   png_structp png() { return png_; }
@@ -106,25 +114,45 @@ void writing(const OutputFile& out, Write write) {
 
 }  // namespace
 
-void write_png_indexed(OutputFile& out, int width, int height, const std::vector<uint8_t>& pixels,
-                       const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
+namespace {
+
+// An indexed picture through a writer, to a file or to memory.
+template <typename Sink>
+void write_indexed(Sink& out, int width, int height, const std::vector<uint8_t>& pixels,
+                   const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
   if (pixels.size() != static_cast<size_t>(width) * height) throw PngError("pixel count does not match the size");
   if (palette.empty() || palette.size() > 256) throw PngError("an indexed PNG needs 1 to 256 colours");
-  writing(out, [&] {
-    Writer w(out);
-    png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> colours(palette.size());
-    for (size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
-    png_set_PLTE(w.png(), w.info(), colours.data(), static_cast<int>(colours.size()));
-    std::vector<uint8_t> alpha;
-    if (transparent && *transparent < palette.size()) {
-      alpha.assign(*transparent + 1u, 255);
-      alpha[*transparent] = 0;
-      png_set_tRNS(w.png(), w.info(), alpha.data(), static_cast<int>(alpha.size()), nullptr);
-    }
-    w.write_rows(pixels.data(), height, static_cast<size_t>(width));
-  });
+  Writer w(out);
+  png_set_IHDR(w.png(), w.info(), width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> colours(palette.size());
+  for (size_t i = 0; i < palette.size(); ++i) colours[i] = {palette[i][0], palette[i][1], palette[i][2]};
+  png_set_PLTE(w.png(), w.info(), colours.data(), static_cast<int>(colours.size()));
+  std::vector<uint8_t> alpha;
+  if (transparent && *transparent < palette.size()) {
+    alpha.assign(*transparent + 1u, 255);
+    alpha[*transparent] = 0;
+    png_set_tRNS(w.png(), w.info(), alpha.data(), static_cast<int>(alpha.size()), nullptr);
+  }
+  w.write_rows(pixels.data(), height, static_cast<size_t>(width));
+}
+
+}  // namespace
+
+void write_png_indexed(OutputFile& out, int width, int height, const std::vector<uint8_t>& pixels,
+                       const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
+  writing(out, [&] { write_indexed(out, width, height, pixels, palette, transparent); });
+}
+
+std::vector<uint8_t> encode_png_indexed(int width, int height, const std::vector<uint8_t>& pixels,
+                                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent) {
+  std::vector<uint8_t> bytes;
+  try {
+    write_indexed(bytes, width, height, pixels, palette, transparent);
+  } catch (const LibpngError& e) {
+    throw PngError("cannot encode the picture: " + explain_libpng(e.what()));
+  }
+  return bytes;
 }
 
 void write_png_rgb(OutputFile& out, int width, int height, const std::vector<uint8_t>& rgb) {
@@ -229,6 +257,23 @@ File open_png_input(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+PngImage decode_png(std::span<const uint8_t> bytes, const std::string& name) {
+  if (!has_png_signature(bytes)) throw PngError(name, "is not a PNG file");
+  // The reader reads a FILE; the bytes in memory become one, past the signature.
+  File file(::fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb"));
+  if (!file || std::fseek(file.get(), kSignatureBytes, SEEK_SET) != 0) {
+    throw PngError(name, "cannot be read: " + std::string(std::strerror(errno)));
+  }
+  try {
+    return decode_png(name, file.get());
+  } catch (const LibpngError& e) {
+    throw PngError(name, "is not a valid PNG file: " + explain_libpng(e.what()));
+  } catch (const PngError& e) {  // the size check's, which names the picture first
+    const std::string said = e.what();
+    throw PngError(name, said.rfind(name + " ", 0) == 0 ? said.substr(name.size() + 1) : said);
+  }
+}
 
 PngImage read_png(const std::filesystem::path& path) {
   File file = open_png_input(path);

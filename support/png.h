@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "support/error.h"
@@ -38,6 +39,10 @@ bool is_png_file(const std::filesystem::path& path);
 void write_png_indexed(OutputFile& out, int width, int height, const std::vector<uint8_t>& pixels,
                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent = std::nullopt);
 void write_png_rgb(OutputFile& out, int width, int height, const std::vector<uint8_t>& rgb);
+// An indexed PNG encoded into memory, for a writer of its own (our helpers write through DOS).
+std::vector<uint8_t> encode_png_indexed(int width, int height, const std::vector<uint8_t>& pixels,
+                                        const std::vector<Rgb>& palette,
+                                        std::optional<uint8_t> transparent = std::nullopt);
 // The same into a file of that name, committed when whole (support/output_file.h).
 void write_png_indexed(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& pixels,
                        const std::vector<Rgb>& palette, std::optional<uint8_t> transparent = std::nullopt);
@@ -51,5 +56,8 @@ inline constexpr uint64_t kMaxPngFileBytes = 4 * 4 * kMaxPngPixels;
 // Throws PngError naming the file: no regular file, larger than kMaxPngFileBytes, not a PNG, damaged
 // or cut short, or larger than kMaxPngPixels.
 PngImage read_png(const std::filesystem::path& path);
+// A PNG already read into memory, as read_png reads one, called `name`: the PngError it throws carries
+// the name as its file() and what is wrong as its reason().
+PngImage decode_png(std::span<const uint8_t> bytes, const std::string& name);
 
 }  // namespace support

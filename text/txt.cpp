@@ -6,16 +6,16 @@
 #include <span>
 #include <vector>
 
+#include "platform/per_thread.h"
 #include "runtime/program.h"
 #include "runtime/vga_ports.h"
+#include "text/txt_paths.h"
+#include "video/plot_target.h"
 #include "video/scr.h"
-#include "platform/per_thread.h"
 
 namespace lib {
 
 namespace {
-
-constexpr int kGlyphRows = 16;
 
 // The plots of one TxtPrint or TxtPutChar. Where CPU writes store their own bytes, the pixels are
 // gathered and stored in one pass through the platform's plot door, which leaves the planes and the
@@ -62,7 +62,7 @@ class Plotter {
 // pixel set in two components of one syllable is flipped twice.
 void draw_narrow(std::span<const uint8_t, kLatinGlyphBytes> glyph, Plotter& plotter) {
   const TxtState& t = program().txt;
-  for (int r = 0; r < kGlyphRows; ++r) {
+  for (int r = 0; r < kCellRows; ++r) {
     for (unsigned bits = glyph[static_cast<size_t>(r)]; bits != 0;) {
       const int c = std::countl_zero(static_cast<uint8_t>(bits));
       plotter.plot(static_cast<int16_t>(t.cursor_x + c), static_cast<int16_t>(t.top_y + r));
@@ -73,7 +73,7 @@ void draw_narrow(std::span<const uint8_t, kLatinGlyphBytes> glyph, Plotter& plot
 
 void draw_wide(std::span<const uint8_t, kWideGlyphBytes> glyph, Plotter& plotter) {
   const TxtState& t = program().txt;
-  for (int r = 0; r < kGlyphRows; ++r) {
+  for (int r = 0; r < kCellRows; ++r) {
     unsigned bits = unsigned(glyph[static_cast<size_t>(2 * r)]) << 8 | glyph[static_cast<size_t>(2 * r + 1)];
     while (bits != 0) {
       const int c = std::countl_zero(static_cast<uint16_t>(bits));
@@ -115,9 +115,9 @@ void TxtPutChar(uint16_t code) { put_char_from(kFontStore, code); }
 
 void TxtPlot(int16_t x, int16_t y) { ScrPlot(x, y, program().txt.colour); }
 
-void TxtPrint(int16_t x, int16_t y, uint16_t colour, pc::FarBuffer text) { print_text(x, y, colour, text, RowPath::kBulk); }
+void TxtPrint(int16_t x, int16_t y, uint16_t colour, pc::FarBuffer text) { print_text_by(x, y, colour, text, RowPath::kBulk); }
 
-void print_text(int16_t x, int16_t y, uint16_t colour, pc::FarBuffer text, RowPath path) {
+void print_text_by(int16_t x, int16_t y, uint16_t colour, pc::FarBuffer text, RowPath path) {
   Program& p = program();
   Plotter plotter(path);
   p.txt = TxtState{x, y, colour};

@@ -6,7 +6,6 @@
 
 #include "runtime/kinds.h"
 #include "text/font_store.h"
-#include "video/planar_rows.h"
 
 namespace lib {
 
@@ -23,11 +22,9 @@ void TxtPlot(int16_t x, int16_t y);
 
 // Ours: TxtPutChar from a font store of the caller's (the built-in one is kFontStore).
 void put_char_from(const FontStore& font, uint16_t code);
-// Ours: TxtPrint by either path: kPerPixel makes every ScrPlot's port writes and memory accesses, kBulk
-// (TxtPrint's) leaves the same memory and final registers with one pass of stores where it can.
-void print_text(int16_t x, int16_t y, ColourWord colour, FarBuffer text, RowPath path);
 
 constexpr int16_t kNarrowCell = 8;
 constexpr int16_t kWideCell = 16;
+constexpr int16_t kCellRows = 16;
 
 }  // namespace lib

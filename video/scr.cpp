@@ -3,6 +3,7 @@
 
 #include "runtime/program.h"
 #include "runtime/vga_ports.h"
+#include "video/plot_target.h"
 
 namespace lib {
 

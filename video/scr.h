@@ -3,11 +3,8 @@
 // Page n lies at byte n * 16,384 of every plane; all address arithmetic wraps inside a plane.
 #pragma once
 #include <cstdint>
-#include <optional>
 
 #include "runtime/kinds.h"
-#include "runtime/state.h"
-#include "platform/vga.h"
 #include "platform/vga_mode.h"
 
 namespace lib {
@@ -44,10 +41,6 @@ uint16_t ScrPoint(int16_t x, int16_t y);
 // Sets the clip window to x1..x2 by y1..y2, inclusive and signed, unchecked: x1 > x2 clips everything.
 void ScrSetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
-// Ours: where ScrPlot(x, y) lands under the display kernel's state `s`: its plane and its byte on the draw
-// page; nothing outside the clip window.
-inline std::optional<pc::PlanePixel> plot_target(const ScrState& s, int16_t x, int16_t y);
-
 // The byte address of pixel (x, y) of the page at page_offset, x taken as unsigned, all mod 65,536.
 constexpr uint16_t pixel_address(uint16_t page_offset, int16_t x, int16_t y) {
   return static_cast<uint16_t>(page_offset + static_cast<uint16_t>(y) * pc::kLineBytes + static_cast<uint16_t>(x) / 4u);
@@ -59,11 +52,5 @@ constexpr uint8_t apply_colour_word(uint8_t old, ColourWord colour) {
 }
 
 constexpr uint16_t kPageBytes = pc::kScreenHeight * pc::kLineBytes;  // in each plane
-
-inline std::optional<pc::PlanePixel> plot_target(const ScrState& s, int16_t x, int16_t y) {
-  const ClipWindow& clip = s.clip;
-  if (x < clip.x1 || x > clip.x2 || y < clip.y1 || y > clip.y2) return std::nullopt;
-  return pc::PlanePixel{static_cast<uint8_t>(x & 3), pixel_address(s.draw_offset, x, y)};
-}
 
 }  // namespace lib

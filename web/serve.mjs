@@ -6,8 +6,10 @@
 // It is for looking at the page on this machine, not for a network: it serves regular files inside
 // DIR and nothing else. A name's links are resolved and the file opened is checked again, so that no
 // link, `..` or swap made while it runs leads out of DIR; devices, pipes and folders are not served.
-// Errors are fixed plain pages that echo nothing of the request. Connections are limited in number
-// and in idle time, so that a flood of them cannot take every descriptor.
+// A file's precompressed copy beside it (NAME.br, NAME.gz) goes, under the same rule, to a browser that
+// takes its encoding, as a static host would send it. Errors are fixed plain pages that echo nothing of
+// the request. Connections are limited in number and in idle time, so that a flood of them cannot take
+// every descriptor.
 import { createServer } from 'node:http';
 import { constants, realpathSync } from 'node:fs';
 import { open, readlink, realpath } from 'node:fs/promises';
@@ -41,13 +43,25 @@ function sendError(response, status) {
   response.end(response.req.method === 'HEAD' ? undefined : body);
 }
 
+// The precompressed copies beside a file (korvath.wasm.br, korvath.wasm.gz), best first, as a static
+// host serves them to a browser that takes their encoding.
+const kPrecompressed = [['br', '.br'], ['gzip', '.gz']];
+
+function acceptedEncodings(header = '') {
+  const accepted = new Set();
+  for (const part of header.split(',')) {
+    const [name, ...parameters] = part.trim().split(';');
+    if (!parameters.some((p) => /^\s*q=0(\.0*)?\s*$/.test(p))) accepted.add(name.trim().toLowerCase());
+  }
+  return accepted;
+}
+
 function inside(root, path) {
   return path === root || path.startsWith(root + sep);
 }
 
-// The file a request names, opened, once it is known to be a regular file inside root; a status
-// otherwise.
-async function openServed(root, requestUrl) {
+// The name a request asks for inside root, or a status.
+function requestedName(root, requestUrl) {
   let path;
   try {
     path = decodeURIComponent(new URL(requestUrl, 'http://localhost').pathname);
@@ -57,6 +71,11 @@ async function openServed(root, requestUrl) {
   if (path.includes('\0')) return { status: 400 };
   const named = normalize(join(root, path.endsWith('/') ? path + 'index.html' : path));
   if (!inside(root, named)) return { status: 403 };
+  return { named };
+}
+
+// A name opened, once it is known to be a regular file inside root; a status otherwise.
+async function openInside(root, named) {
   let real;
   try {
     real = await realpath(named);
@@ -78,11 +97,31 @@ async function openServed(root, requestUrl) {
     // would show here.
     const opened = await readlink(`/proc/self/fd/${handle.fd}`).catch(() => real);
     if (!inside(root, opened)) throw Object.assign(new Error('outside'), { status: 403 });
-    return { handle, size: info.size, type: kTypes[extname(real)] || 'application/octet-stream' };
+    return { handle, size: info.size, real };
   } catch (error) {
     await handle.close();
     return { status: error.status || 404 };
   }
+}
+
+// The file a request names, opened, with its type and the encoding it is sent in: a precompressed copy
+// beside it that the browser takes (under the same rule as the file), or the file itself; a status when
+// the file itself cannot be served.
+async function openServed(root, requestUrl, acceptEncoding) {
+  const request = requestedName(root, requestUrl);
+  if (request.status) return request;
+  const file = await openInside(root, request.named);
+  if (file.status) return file;
+  const type = kTypes[extname(file.real)] || 'application/octet-stream';
+  const accepted = acceptedEncodings(acceptEncoding);
+  for (const [encoding, suffix] of kPrecompressed) {
+    if (!accepted.has(encoding)) continue;
+    const copy = await openInside(root, request.named + suffix);
+    if (copy.status) continue;
+    await file.handle.close();
+    return { ...copy, type, encoding };
+  }
+  return { ...file, type, encoding: null };
 }
 
 export function serve(directory, port = 0, limits = kDefaultLimits) {
@@ -97,12 +136,13 @@ export function serve(directory, port = 0, limits = kDefaultLimits) {
       sendError(response, 405);
       return;
     }
-    const served = await openServed(root, request.url);
+    const served = await openServed(root, request.url, request.headers['accept-encoding']);
     if (served.status) {
       sendError(response, served.status);
       return;
     }
-    response.writeHead(200, { ...kCommonHeaders, 'Content-Type': served.type, 'Content-Length': served.size });
+    response.writeHead(200, { ...kCommonHeaders, 'Content-Type': served.type, 'Content-Length': served.size,
+                              'Vary': 'Accept-Encoding', ...(served.encoding ? { 'Content-Encoding': served.encoding } : {}) });
     if (request.method === 'HEAD') {
       await served.handle.close();
       response.end();

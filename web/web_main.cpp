@@ -3,11 +3,17 @@
 
 #include "demo/demo.h"
 #include "runtime/program.h"
+#include "text/font_store.h"
 #include "web/web_host.h"
 
 EM_JS(void, page_program_ended, (int status), { korvathPage.programEnded(status); });
+// The library's Latin font, for the page's messages over the picture.
+EM_JS(void, page_set_font, (const uint8_t* glyphs, int length), {
+  korvathPage.setFont(HEAPU8.subarray(glyphs, glyphs + length));
+});
 
 int main() {
+  page_set_font(lib::kFontStore.LatinBank.data(), static_cast<int>(lib::kFontStore.LatinBank.size()));
   pc::MachineConfig config;
   config.time = pc::TimeSource::kWallClock;
   config.drive_c = "/data";

@@ -119,7 +119,7 @@ TEST_F(ExampleTest, PictureViewerShowsThePcxAtFullBrightnessBetweenFades) {
 
 TEST_F(ExampleTest, PictureViewerSaysSoWhenThePictureIsMissing) {
   EXPECT_NE(run(std::string(KORVATH_EXAMPLE_VIEWER) + " " + dir.string() + " NONE.PCX " + (dir / "x.png").string()), 0);
-  EXPECT_NE(error_text().find("no picture NONE.PCX"), std::string::npos) << error_text();
+  EXPECT_NE(error_text().find("NONE.PCX: cannot be opened: file not found"), std::string::npos) << error_text();
   EXPECT_FALSE(fs::exists(dir / "x.png"));
   EXPECT_FALSE(fs::exists(dir / "NONE.PCX"));
 }

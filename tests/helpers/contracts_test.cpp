@@ -10,7 +10,9 @@ namespace {
 
 const char* const kAreaHeaders[] = {"video/scr.h",     "video/spr.h",     "video/blocks.h",        "text/txt.h",
                                     "services/file.h", "services/pal.h",  "services/screen_file.h", "services/mem.h",
-                                    "helpers/helpers.h"};
+                                    "helpers/helpers.h", "helpers/files.h",   "helpers/palettes.h",
+                                    "helpers/pictures.h", "helpers/sprites.h", "helpers/text.h",
+                                    "helpers/keys.h",     "helpers/sound.h",   "helpers/timing.h"};
 
 // The routine declarations (a return type, a name, its arguments, a semicolon) with no comment above.
 std::vector<std::string> undocumented(const std::string& header, int& routines) {

@@ -78,7 +78,7 @@ TEST_F(RunnerTest, TheMountedDirectoryIsDriveC) {
 TEST_F(RunnerTest, AWindowedRunFollowsTheWallClock) {
   struct NoWindow final : host::Frontend {
     void show(const pc::Frame&) override {}
-    void beep() override {}
+    void sound(std::span<const pc::SpeakerChange>) override {}
     void poll(pc::Machine&) override {}
   };
   host::Runner windowed({.drive_c = root, .window = std::make_unique<NoWindow>()});

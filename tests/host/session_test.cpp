@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <sstream>
 
 #include "demo/demo.h"
@@ -46,13 +47,14 @@ TEST(KeyScript, OneKeyACharacterAndNamesInAnyCase) {
   EXPECT_TRUE(host::parse_key_script("").empty());
 }
 
-// A long script read compactly gives every step back in order: keys between waits and bursts of any
-// length, one after the other or apart.
+// A long script read compactly gives every step back in order: keys between waits, bursts of any
+// length and keys held and let go, one after the other or apart.
 TEST(KeyScript, ALongScriptGivesEveryStepBackInOrder) {
   using Kind = host::KeyStep::Kind;
   std::string text;
   std::vector<host::KeyStep> expected;
   const uint16_t six = host::key_script_keystrokes("6")[0], four = host::key_script_keystrokes("4")[0];
+  const pc::MakeCode left = host::parse_key_script("{down Left}")[0].held;
   uint32_t seed = 5;
   const auto next = [&seed](uint32_t below) { return (seed = seed * 1103515245 + 12345) / 65536 % below; };
   for (int i = 0; i < 3000; ++i) {
@@ -70,6 +72,10 @@ TEST(KeyScript, ALongScriptGivesEveryStepBackInOrder) {
       }
       text += "{/burst}";
       expected.push_back(burst);
+    } else if (what == 2) {
+      const bool down = next(2) == 0;
+      text += down ? "{down Left}" : "{up Left}";
+      expected.push_back({down ? Kind::kDown : Kind::kUp, {}, 0, left});
     } else {
       text += what % 2 ? "6" : "4";
       expected.push_back({Kind::kKey, {what % 2 ? six : four}, 0});
@@ -82,14 +88,29 @@ TEST(KeyScript, ALongScriptGivesEveryStepBackInOrder) {
     ASSERT_EQ(step.kind, expected[i].kind) << "step " << i;
     ASSERT_EQ(step.keys, expected[i].keys) << "step " << i;
     ASSERT_EQ(step.frames, expected[i].frames) << "step " << i;
+    ASSERT_EQ(step.held, expected[i].held) << "step " << i;
+  }
+}
+
+// A key script refused, and the start of what the refusal says.
+struct Refusal {
+  std::string script;
+  std::string message;
+};
+
+void expect_refused(std::span<const Refusal> cases) {
+  for (const Refusal& b : cases) {
+    try {
+      host::parse_key_script(b.script);
+      ADD_FAILURE() << b.script << " was taken";
+    } catch (const korvath::Error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(b.message, 0), 0u) << e.what();
+    }
   }
 }
 
 TEST(KeyScript, WhatNoKeyTypesAndUnknownNamesAreRefusedSayingWhere) {
-  const struct {
-    std::string script;
-    std::string message;
-  } bad[] = {
+  const Refusal bad[] = {
       {"6\u00e9", "the PC keyboard has no key for '\u00e9' (U+00E9), character 2 of the key script"},
       {"{Left}\u65e5q", "the PC keyboard has no key for '\u65e5' (U+65E5), character 2 of the key script"},
       {"66\n", "the PC keyboard has no key for U+000A, character 3 of the key script"},
@@ -100,14 +121,7 @@ TEST(KeyScript, WhatNoKeyTypesAndUnknownNamesAreRefusedSayingWhere) {
       {"{Jump}", "unknown key {Jump} in the key script (write {{ for a brace)"},
       {"6{Left", "an unclosed { in the key script"},
   };
-  for (const auto& b : bad) {
-    try {
-      host::parse_key_script(b.script);
-      ADD_FAILURE() << b.script << " was taken";
-    } catch (const korvath::Error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(b.message, 0), 0u) << e.what();
-    }
-  }
+  expect_refused(bad);
 }
 
 TEST(KeyScript, WaitsAndBurstsAreStepsOfTheirOwn) {
@@ -122,10 +136,7 @@ TEST(KeyScript, WaitsAndBurstsAreStepsOfTheirOwn) {
   EXPECT_EQ(script[3].frames, 0u);
   EXPECT_EQ(script[4].keys, host::key_script_keystrokes("q"));
 
-  const struct {
-    const char* script;
-    const char* message;
-  } bad[] = {
+  const Refusal bad[] = {
       {"{wait}", "{wait} in the key script: a wait is {wait N} with N frames from 0 to 42000 (70 a second)"},
       {"{wait x}", "{wait x} in the key script: a wait is {wait N}"},
       {"{wait -1}", "{wait -1} in the key script: a wait is {wait N}"},
@@ -135,14 +146,7 @@ TEST(KeyScript, WaitsAndBurstsAreStepsOfTheirOwn) {
       {"{burst}1{burst}2{/burst}", "{burst} in the key script inside a burst"},
       {"{burst}1{wait 3}2{/burst}", "a {wait} in the key script inside a burst, whose keys come at once"},
   };
-  for (const auto& b : bad) {
-    try {
-      host::parse_key_script(b.script);
-      ADD_FAILURE() << b.script << " was taken";
-    } catch (const korvath::Error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(b.message, 0), 0u) << e.what();
-    }
-  }
+  expect_refused(bad);
   EXPECT_THROW(host::key_script_keystrokes("6{wait 5}6"), korvath::Error);  // typed at once, it has no time
 }
 
@@ -272,7 +276,7 @@ TEST(Options, ParsesEveryOptionAndRejectsBadOnes) {
   EXPECT_EQ(o->run.fps, 0);
   EXPECT_EQ(o->window.scaling, host::Scaling::kInteger);
   EXPECT_EQ(o->window.shot_dir, dir);
-  EXPECT_EQ(demo::parse_options({}, out)->window.scaling, host::Scaling::kSharp);
+  EXPECT_EQ(demo::parse_options({"--headless"}, out)->window.scaling, host::Scaling::kSharp);
   EXPECT_TRUE(o->window.mute && o->window.fullscreen);
   EXPECT_EQ(out.str(), "");
   for (const std::vector<std::string>& bad : {std::vector<std::string>{"--fps", "ten"}, {"--scale"}, {"--sound"},

@@ -10,6 +10,7 @@
 #include "korvath-demo/traced_demo.h"
 #include "host/runner.h"
 #include "host/session_host.h"
+#include "host/window_frontend.h"
 #include "tests/host/gif_reader.h"
 
 namespace {
@@ -92,3 +93,33 @@ TEST(TourRecording, IsNoLargerThanImageMagicksOptimisedCopyWithTheSamePicturesAn
 }
 
 }  // namespace
+
+// Every step of the window's speed keys is a whole number of the display's 70 frames a second, so the
+// recording shows each page of a walk for as long as the others, and exactly as long as the pace says.
+TEST(TourRecording, EverySpeedKeyPaceShowsEachPageForTheSameWholeFrames) {
+  const fs::path dir = fs::temp_directory_path() / ("korvath-paces-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::vector<int> paces{1};
+  while (paces.back() != 0) paces.push_back(host::next_pace(paces.back(), /*faster=*/true));
+  for (const int pace : paces) {
+    SCOPED_TRACE("pace " + std::to_string(pace));
+    const fs::path gif = dir / ("walk-" + std::to_string(pace) + ".gif");
+    {
+      host::Runner runner({.drive_c = KORVATH_DATA, .keys = "6666q", .fps = pace, .record = gif});
+      ASSERT_EQ(runner.run([] { return demo::Demo().run(); }), 0);
+    }
+    const auto shown = timeline(host_test::read_gif(gif));
+    // The title, the fighter on it (as long as the first key lets it stay), four walks of six pages,
+    // of which the last stays until the end.
+    ASSERT_EQ(shown.size(), 2u + 4 * 6);
+    const int frames = pace == 0 ? 1 : 70 / pace;
+    ASSERT_EQ(frames * (pace == 0 ? 70 : pace), 70) << "a pace of no whole number of frames";
+    int total = 0;
+    for (size_t page = 2; page + 1 < shown.size(); ++page) {
+      EXPECT_NEAR(shown[page].second, frames * 100.0 / 70, 1.0) << "centiseconds of page " << page;
+      total += shown[page].second;
+    }
+    EXPECT_NEAR(total, (shown.size() - 3) * frames * 100.0 / 70, 1.0);
+  }
+  fs::remove_all(dir);
+}

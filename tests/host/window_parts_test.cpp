@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "host/window_frontend.h"
+#include "host/window_picture.h"
 #include "support/error.h"
 
 namespace {
@@ -63,13 +64,14 @@ TEST(Pace, SpeedKeysStepThroughThePacesFromWhereverTheyStart) {
     int to;
   };
   const Case cases[] = {
-      {10, true, 14}, {10, false, 7}, {1, false, 1},  {50, true, 0},   // 0: as fast as the display allows
-      {0, true, 0},   {0, false, 50}, {12, true, 14}, {12, false, 10},  // a start pace between two steps
-      {1000, false, 50},
+      {10, true, 14}, {10, false, 7},  {1, false, 1},  {35, true, 0},   // 0: as fast as the display allows
+      {0, true, 0},   {0, false, 35},  {12, true, 14}, {12, false, 10},  // a start pace between two steps
+      {14, true, 35}, {50, false, 35}, {5, false, 2},  {1000, false, 35},
   };
   for (const Case& c : cases) EXPECT_EQ(host::next_pace(c.from, c.faster), c.to) << c.from << (c.faster ? " up" : " down");
   EXPECT_EQ(host::pages_a_second(100'000'000), 10);
   EXPECT_EQ(host::pages_a_second(142'857'142), 7);
+  EXPECT_EQ(host::pages_a_second(1'000'000'000 / 35), 35);
   EXPECT_EQ(host::pages_a_second(0), 0);
   EXPECT_EQ(host::pages_a_second(5'000'000'000), 1);  // slower than a page a second still shows as 1
   EXPECT_EQ(host::pace_text(14), "14 pages a second");
@@ -90,6 +92,30 @@ TEST(ScreenshotName, TakesTheFirstFreeNumberAndNeverOverwrites) {
   EXPECT_EQ(text, "kept");
   EXPECT_THROW(host::claim_screenshot_name(dir / "missing"), korvath::Error);
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture with something of everything: every colour, edges in every place.
+pc::Frame busy_frame() {
+  pc::Frame frame;
+  for (size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = static_cast<uint8_t>((i * 7 + i / 320 * 13) % 256);
+  for (int i = 0; i < 256; ++i) frame.palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i)};
+  return frame;
+}
+
+TEST(WindowPicture, TheChangedRegionHoldsEveryChangedPixelAndNoMore) {
+  const pc::Frame before = busy_frame();
+  pc::Frame after = before;
+  EXPECT_TRUE(host::changed_region(before, after).empty());
+  after.pixels[30 * 320 + 17] ^= 1;
+  after.pixels[90 * 320 + 200] ^= 1;
+  EXPECT_EQ(host::changed_region(before, after), (host::PcRegion{17, 30, 201, 91}));
+  after = before;
+  after.palette[9][1] ^= 1;  // another colour: all of it
+  EXPECT_EQ(host::changed_region(before, after), (host::PcRegion{0, 0, 320, 200}));
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ pc::Frame striped_frame() {
 
 TEST(SharpScaling, EverySourcePixelCoversTheSameWholeBlockBeforeTheFilter) {
   const pc::Frame frame = position_frame();
-  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1440, 1080}, std::pair{400, 300}}) {
+  for (const auto& [width, height] : {std::pair{800, 600}, std::pair{1440, 1080}, std::pair{640, 400}}) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     const host::PixelFactors factors = host::sharp_factors(width, height);
     // The largest whole factors that fit.
@@ -107,6 +107,10 @@ TEST(SharpScaling, EverySourcePixelCoversTheSameWholeBlockBeforeTheFilter) {
     }
   }
   EXPECT_EQ(host::sharp_factors(200, 100), (host::PixelFactors{1, 1}));  // shrinking: no blow-up
+  EXPECT_EQ(host::sharp_factors(320, 200), (host::PixelFactors{1, 1}));
+  // Between once and twice the PC's size: 2, filtered down.
+  EXPECT_EQ(host::sharp_factors(400, 300), (host::PixelFactors{2, 2}));
+  EXPECT_EQ(host::sharp_factors(639, 240), (host::PixelFactors{2, 2}));
 }
 
 // Along one row of the striped picture: the lengths of the runs of pure black or white screen pixels,
@@ -138,7 +142,8 @@ TEST(SharpScaling, EdgesStayCrispAndEveryPixelLooksTheSameSize) {
     int width, height;
     bool blended;  // a size that is not a whole multiple is filtered at the edges
   };
-  for (const Case& c : {Case{800, 600, true}, Case{1000, 750, true}, Case{1440, 1080, true}, Case{1280, 960, false}}) {
+  for (const Case& c : {Case{800, 600, true}, Case{1000, 750, true}, Case{1440, 1080, true}, Case{1280, 960, false},
+                        Case{500, 375, true}}) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     const std::vector<uint8_t> rgb = host::scale_picture(frame, Scaling::kSharp, c.width, c.height);
     ASSERT_EQ(rgb.size(), static_cast<size_t>(c.width) * c.height * 3);
@@ -152,6 +157,24 @@ TEST(SharpScaling, EdgesStayCrispAndEveryPixelLooksTheSameSize) {
     ASSERT_FALSE(edges.pure_runs.empty());
     EXPECT_LE(*edges.pure_runs.rbegin() - *edges.pure_runs.begin(), 1);
     EXPECT_GE(*edges.pure_runs.begin(), c.width / 320 - 1);
+  }
+}
+
+// Below twice the PC's size the edges stay one screen pixel wide, where a plain linear filter of the
+// 320 columns would blend nearly every pixel.
+TEST(SharpScaling, StaysSharpBelowTwiceThePcsSize) {
+  const pc::Frame frame = striped_frame();
+  for (const auto& [width, height] : {std::pair{400, 300}, std::pair{500, 375}, std::pair{600, 450}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const std::vector<uint8_t> rgb = host::scale_picture(frame, Scaling::kSharp, width, height);
+    int blended = 0;
+    for (int x = 0; x < width; ++x) {
+      const uint8_t value = rgb[(static_cast<size_t>(height / 2) * width + x) * 3];
+      blended += value != 0 && value != 255;
+    }
+    // Each of the 319 edges between columns blends at most one screen pixel (a plain linear filter of
+    // the 320 columns blends all but one or two of them).
+    EXPECT_LE(blended, 319);
   }
 }
 

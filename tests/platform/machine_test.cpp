@@ -201,37 +201,63 @@ TEST_F(Timeline, FramesCarryThePaletteWidenedFromTheDac) {
   EXPECT_EQ(host.frames.back().palette[1], (std::array<uint8_t, 3>{255, 130, 0}));
 }
 
-TEST(Pacing, EachNewPageStaysOnScreenForTheFlipIntervalRoundedUpToWholeFrames) {
+// Frames in a row showing the same picture, for a machine whose program flips between two pages
+// `flips` times, as fast as the pacing lets it.
+std::vector<size_t> frames_per_page(pc::Nanoseconds interval, int flips) {
+  pc::Machine m{{.flip_interval = interval}};
+  Recorder host;
+  host.attach(m);
+  pc::Registers r;
+  r.ax = 0x0013;
+  m.int10(r);
+  m.vga().crtc().select(pc::Crtc::kUnderlineLocation);
+  m.vga().crtc().write(0x00);
+  m.vga().crtc().select(pc::Crtc::kModeControl);
+  m.vga().crtc().write(0xE3);  // byte addressing: start 0x4000 shows plane byte 0x4000 at (0, 0)
+  m.vga().plane(0)[0x0000] = 1;
+  m.vga().plane(0)[0x4000] = 2;
+  for (int flip = 0; flip < flips; ++flip) {
+    m.out8(0x3D4, 0x0C);
+    m.out8(0x3D5, flip % 2 == 0 ? 0x40 : 0x00);
+  }
+  m.hold_for_pacing();
+  std::vector<size_t> runs;
+  for (size_t i = 0; i < host.frames.size(); ++i) {
+    if (i == 0 || host.frames[i].pixels[0] != host.frames[i - 1].pixels[0]) runs.push_back(0);
+    ++runs.back();
+  }
+  return runs;
+}
+
+// A pace of a whole number of frames shows every page for that many; any other keeps its rate on
+// average, each page up at the first frame at or after its time.
+TEST(Pacing, PagesKeepToTheirScheduleOnTheSeventyHertzDisplay) {
+  using Runs = std::vector<size_t>;
   struct Case {
     pc::Nanoseconds interval;
-    size_t frames_per_page;
+    Runs runs;  // of the pages between the first and the last, which stay as long as they like
   };
-  for (const Case c : {Case{100'000'000, 7}, Case{50'000'000, 4}, Case{0, 1}}) {
-    pc::Machine m{{.flip_interval = c.interval}};
-    Recorder host;
-    host.attach(m);
-    pc::Registers r;
-    r.ax = 0x0013;
-    m.int10(r);
-    m.vga().crtc().select(pc::Crtc::kUnderlineLocation);
-    m.vga().crtc().write(0x00);
-    m.vga().crtc().select(pc::Crtc::kModeControl);
-    m.vga().crtc().write(0xE3);  // byte addressing: start 0x4000 shows plane byte 0x4000 at (0, 0)
-    m.vga().plane(0)[0x0000] = 1;
-    m.vga().plane(0)[0x4000] = 2;
-    for (uint8_t page : {0x40, 0x00, 0x40, 0x00}) {
-      m.out8(0x3D4, 0x0C);
-      m.out8(0x3D5, page);
-    }
-    m.hold_for_pacing();
-    std::vector<size_t> runs;  // frames in a row showing the same page
-    for (size_t i = 0; i < host.frames.size(); ++i) {
-      if (i == 0 || host.frames[i].pixels[0] != host.frames[i - 1].pixels[0]) runs.push_back(0);
-      ++runs.back();
-    }
-    ASSERT_EQ(runs.size(), 5u) << "interval " << c.interval;
-    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(runs[i], c.frames_per_page) << "interval " << c.interval;
+  const Case cases[] = {
+      {100'000'000, {7, 7, 7, 7, 7, 7}},   // 10 a second
+      {1'000'000'000 / 35, {2, 2, 2, 2, 2, 2}},
+      {1'000'000'000 / 14, {5, 5, 5, 5, 5, 5}},
+      {50'000'000, {3, 4, 3, 4, 3, 4}},    // 20 a second: 3.5 frames a page
+      {20'000'000, {1, 2, 1, 1, 2, 1}},    // 50 a second: 1.4
+      {1'000'000'000 / 30, {2, 2, 3, 2, 2, 3}},
+      {0, {1, 1, 1, 1, 1, 1}},             // as fast as the display allows
+  };
+  for (const Case& c : cases) {
+    const Runs runs = frames_per_page(c.interval, 8);
+    ASSERT_EQ(runs.size(), 9u) << "interval " << c.interval;
+    EXPECT_EQ(Runs(runs.begin() + 1, runs.begin() + 7), c.runs) << "interval " << c.interval;
   }
+}
+
+TEST(Pacing, FiftyPagesASecondTakeOneSecondOfFrames) {
+  const std::vector<size_t> runs = frames_per_page(20'000'000, 52);
+  size_t frames = 0;
+  for (size_t page = 1; page <= 50; ++page) frames += runs[page];
+  EXPECT_EQ(frames, 70u);
 }
 
 }  // namespace

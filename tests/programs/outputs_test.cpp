@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "run_program.h"
-#include "tests/fifo_reader.h"
+#include "tests/fixtures/fifo_reader.h"
 #include "tests/scratch_folder_test.h"
 
 namespace {

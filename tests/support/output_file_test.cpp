@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fifo_reader.h"
+#include "tests/fixtures/fifo_reader.h"
 #include "tests/scratch_folder_test.h"
 
 namespace {

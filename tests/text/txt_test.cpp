@@ -11,6 +11,7 @@
 #include "runtime/program.h"
 #include "runtime/vga_ports.h"
 #include "text/txt.h"
+#include "text/txt_paths.h"
 #include "video/scr.h"
 
 namespace {
@@ -280,7 +281,7 @@ TEST(TxtPrintPaths, OnePassLeavesWhatAScrPlotForEachPixelLeaves) {
         for (uint8_t& b : p.machine.vga().plane(plane)) b = static_cast<uint8_t>((fill = fill * 1664525u + 1013904223u) >> 24);
       lib::ScrSetDrawPage(page);
       lib::ScrSetClip(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-      lib::print_text(x, y, colour, p.machine.data().make_text(text), path);
+      lib::print_text_by(x, y, colour, p.machine.data().make_text(text), path);
       const pc::Vga& vga = p.machine.vga();
       return AdapterAfterText{{vga.plane(0), vga.plane(1), vga.plane(2), vga.plane(3)}, vga.latches(),
                               vga.sequencer().selected(), vga.sequencer().map_mask(), vga.graphics().selected(),

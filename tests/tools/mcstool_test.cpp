@@ -98,6 +98,34 @@ TEST_F(McsTool, PngToFrameFileToPngIsBitForBit) {
   EXPECT_EQ(slurp(at("back.png")), slurp(original));
 }
 
+TEST_F(McsTool, SeveralPicturesBecomeTheFramesOfOneFile) {
+  const std::vector<support::Rgb> colours(9, support::Rgb{10, 20, 30});
+  support::write_png_indexed(at("a.png"), 2, 1, {1, 2}, colours);
+  support::write_png_indexed(at("b.png"), 1, 3, {3, 4, 5}, colours);
+  ASSERT_EQ(run({"from-png", at("a.png").string(), at("b.png").string(), "--offset", "1,2", "--offset=-3,-4",
+                 at("AB.MCS").string()}).status, 0);
+  const lib::SpriteSetFile set = lib::decode_sprite_file(slurp(at("AB.MCS")));
+  ASSERT_EQ(set.frames.size(), 2u);
+  EXPECT_EQ(set.frames[0].pixels, (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(set.frames[1].pixels, (std::vector<uint8_t>{3, 4, 5}));
+  EXPECT_EQ(set.frames[1].height, 3);
+  EXPECT_EQ(set.frames[0].x_offset, 1);
+  EXPECT_EQ(set.frames[1].y_offset, -4);
+
+  // One offset serves every frame; two for three pictures is a mistake.
+  ASSERT_EQ(run({"from-png", at("a.png").string(), at("b.png").string(), at("a.png").string(), "--offset", "5,6",
+                 at("ABA.MCS").string()}).status, 0);
+  const lib::SpriteSetFile three = lib::decode_sprite_file(slurp(at("ABA.MCS")));
+  ASSERT_EQ(three.frames.size(), 3u);
+  EXPECT_EQ(three.frames[2].x_offset, 5);
+  EXPECT_EQ(three.frames[2].y_offset, 6);
+  const Outcome wrong = run({"from-png", at("a.png").string(), at("b.png").string(), at("a.png").string(), "--offset",
+                             "5,6", "--offset", "1,1", at("X.MCS").string()});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("--offset: given 2 times for 3 pictures"), std::string::npos) << wrong.err;
+  EXPECT_FALSE(fs::exists(at("X.MCS")));
+}
+
 TEST_F(McsTool, TransparentPngEntriesBecomeColour255) {
   // Entry 7 is fully transparent, entry 8 half transparent (kept: only full transparency clears).
   std::vector<support::Rgb> colours(9, support::Rgb{10, 20, 30});
@@ -252,7 +280,7 @@ std::vector<Refusal> refusals() {
          support::write_png_indexed(t.dir_ / "big.png", 256, 256, std::vector<uint8_t>(65536, 3),
                                     std::vector<support::Rgb>(4));
          return std::vector<std::string>{"from-png", (t.dir_ / "big.png").string(), out.string()};
-       }, "big.png is 256 by 256 pixels, larger than a frame can hold"},
+       }, "big.png: is 256 by 256 pixels, larger than a frame can hold"},
       {"damaged frame file", [](McsTool& t, const fs::path& out) {
          lib::SpriteSetFile set;
          set.frames.push_back({4, 4, 0, 0, 0, 0, 0, std::vector<uint8_t>(16, 5)});

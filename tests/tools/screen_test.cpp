@@ -119,9 +119,8 @@ TEST_F(ScreenCommand, RefusesWhatTheLoadersCannotTake) {
   spill(dir_ / "WIDE.PCX", pcx(640, 100));  // as many pixels as a screen, so no larger than a screen's PCX
   const std::pair<std::string, std::string> cases[] = {
       {"small.png", "small.png is 32 by 20 pixels; a screen file holds a picture of 320 by 200"},
-      {"SHORT.SCR", "SHORT.SCR is neither a raw screen file (64768 bytes; it has 16768) nor a PCX picture"},
-      {"WIDE.PCX", "WIDE.PCX is a PCX picture of 640 by 100 pixels, 8 bits in 1 plane; the library loads only 320 "
-                   "by 200 pictures of 8 bits in one plane"},
+      {"SHORT.SCR", "SHORT.SCR: is neither a PCX picture, nor a raw screen file (64768 bytes; it has 16768), nor a PNG"},
+      {"WIDE.PCX", "WIDE.PCX: is a PCX picture of 640 by 100 pixels, 8 bits in 1 plane"},
       {"GONE.SCR", "GONE.SCR: there is no such file"},
   };
   const std::vector<uint8_t> precious = {1, 2, 3};

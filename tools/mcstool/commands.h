@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 namespace tools {
 
@@ -16,7 +17,8 @@ struct Offset {
 
 void command_info(const path& frame_file, std::ostream& out);
 void command_to_png(const path& frame_file, const std::optional<path>& palette_file, int frame, const path& png);
-void command_from_png(const path& png, const path& frame_file, Offset offset);
+// One frame from each picture, in order, each with its offset.
+void command_from_png(const std::vector<path>& pngs, const path& frame_file, const std::vector<Offset>& offsets);
 void command_palette(const path& input, const path& output);
 void command_screen(const path& input, const path& output);
 void command_sheet(const path& dir, const std::optional<path>& palette_file, int scale, const path& png);

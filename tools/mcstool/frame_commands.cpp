@@ -4,6 +4,7 @@
 
 #include "support/english.h"
 #include "demo/move_table.h"
+#include "helpers/png_frame.h"
 #include "tools/mcstool/commands.h"
 #include "video/spr.h"
 #include "tools/mcstool/files.h"
@@ -11,9 +12,6 @@
 
 namespace tools {
 namespace {
-
-// A frame file's body holds one 16-byte header and the rows, in at most 65534 bytes.
-constexpr size_t kMostPixels = 65534 - lib::kFrameHeaderBytes;
 
 std::string padded(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -71,28 +69,18 @@ void command_to_png(const path& frame_file, const std::optional<path>& palette_f
   });
 }
 
-void command_from_png(const path& png, const path& frame_file, Offset offset) {
-  const support::PngImage image = read_indexed_png(png);
-  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-  if (count > kMostPixels || image.width > 32767 || image.height > 32767) {
-    throw ToolError(png.string() + " is " + std::to_string(image.width) + " by " + std::to_string(image.height) +
-                    " pixels, larger than a frame can hold (" + std::to_string(kMostPixels) +
-                    " pixels in all, as its file body holds at most 65534 bytes)");
-  }
-  lib::FrameImage f;
-  f.width = static_cast<int16_t>(image.width);
-  f.height = static_cast<int16_t>(image.height);
-  f.x_offset = offset.x;
-  f.y_offset = offset.y;
-  f.pixels.resize(count);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t index = image.pixels[i];
-    const bool clear = index < image.alpha.size() && image.alpha[index] == 0;
-    f.pixels[i] = clear ? lib::kTransparentColour : index;
-  }
+void command_from_png(const std::vector<path>& pngs, const path& frame_file, const std::vector<Offset>& offsets) {
   lib::SpriteSetFile file;
-  file.frames.push_back(std::move(f));
-  support::write_output(frame_file, lib::encode_sprite_file(file), kOutputDash);
+  for (size_t i = 0; i < pngs.size(); ++i) {
+    file.frames.push_back(lib::frame_from_png(read_indexed_png(pngs[i]), pngs[i].string(), offsets[i].x, offsets[i].y));
+  }
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = lib::encode_sprite_file(file);
+  } catch (const lib::FrameFileError& e) {
+    throw ToolError(frame_file.string() + " cannot hold these frames: " + e.what());
+  }
+  support::write_output(frame_file, bytes, kOutputDash);
 }
 
 }  // namespace tools

@@ -31,13 +31,27 @@ Offset parse_offset(const std::string& text) {
   return {coordinate(text.substr(0, comma), "x"), coordinate(text.substr(comma + 1), "y")};
 }
 
+// One offset for every frame, or one for each.
+std::vector<Offset> frame_offsets(const std::vector<std::string>& given, size_t frames) {
+  std::vector<Offset> offsets;
+  for (const std::string& text : given) offsets.push_back(parse_offset(text));
+  if (offsets.empty()) offsets.push_back({});
+  if (offsets.size() == 1) return std::vector<Offset>(frames, offsets.front());
+  if (offsets.size() != frames) {
+    throw korvath::UsageError("--offset: given " + std::to_string(offsets.size()) + " times for " +
+                              std::to_string(frames) + " pictures; give it once, or once for each picture");
+  }
+  return offsets;
+}
+
 // The command line's values, and for each command what it does with them once they are read.
 struct Values {
   std::string input, output;
   std::string palette;
   int frame = 0;
   int scale = 2;
-  std::string offset = "0,0";
+  std::vector<std::string> frames;  // from-png: the pictures, then the frame file
+  std::vector<std::string> offsets;
   std::string topic;
 };
 
@@ -77,12 +91,25 @@ void add_commands(CLI::App& app, Values& v, std::ostream& out, std::vector<std::
   support::add_whole_number(*to_png, "--frame", v.frame, "the frame to write, from 0 (default 0)", 0, 4095);
   actions.emplace_back(to_png, [&] { command_to_png(v.input, optional_path(v.palette), v.frame, v.output); });
 
-  CLI::App* from_png = support::add_command(app, "from-png", "make a frame file of one frame from an indexed PNG");
-  add_file(from_png, "IN.png", v.input, "the picture; fully transparent entries become the transparent colour");
-  add_file(from_png, "OUT.MCS", v.output, "the frame file to write (- for standard output)");
-  from_png->add_option("--offset", v.offset, "the frame's offset from the fighter's position (default 0,0)")
-      ->type_name(kOffsetSyntax);
-  actions.emplace_back(from_png, [&] { command_from_png(v.input, v.output, parse_offset(v.offset)); });
+  CLI::App* from_png =
+      support::add_command(app, "from-png", "make a frame file of one frame from each indexed PNG, in order");
+  from_png
+      ->add_option("FILES", v.frames,
+                   "the pictures IN.png, one or more (fully transparent entries become the transparent colour), "
+                   "then the frame file OUT.MCS to write (- for standard output)")
+      ->required()
+      ->expected(-2);
+  from_png
+      ->add_option("--offset", v.offsets,
+                   "the frames' offset from the fighter's position (default 0,0): once for every frame, or once "
+                   "for each, in order")
+      ->type_name(kOffsetSyntax)
+      ->allow_extra_args(false)
+      ->take_all();
+  actions.emplace_back(from_png, [&] {
+    const std::vector<path> pictures(v.frames.begin(), v.frames.end() - 1);
+    command_from_png(pictures, v.frames.back(), frame_offsets(v.offsets, pictures.size()));
+  });
 
   CLI::App* palette = support::add_command(app, "palette", "convert a palette: IN.png to OUT.MCC, or IN.MCC to OUT.png");
   add_file(palette, "IN", v.input, "an indexed PNG or a palette file");

@@ -1,14 +1,14 @@
-// screen: raw screen files and PCX pictures shown through the library's own loaders, and raw
-// screen files written by its saver. The library runs on a modelled PC whose drive C: is a
-// scratch directory holding the file under a plain DOS name.
+// screen: raw screen files and PCX pictures checked and shown by our picture helper through the
+// library's own loaders, and raw screen files written by its saver. The library runs on a modelled PC
+// whose drive C: is a scratch directory holding the file under a plain DOS name.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cctype>
 #include <string>
 
+#include "helpers/pictures.h"
 #include "platform/vga_mode.h"
 #include "runtime/program.h"
 #include "services/pal.h"
@@ -107,48 +107,13 @@ class ScreenProgram {
   pc::FarBuffer name_;
 };
 
-// The library's PCX loader takes the picture to be 320 by 200 with one 8-bit plane and does not look;
-// anything else would load as a scrambled picture, so it is refused here.
-void check_pcx(const path& file, const std::vector<uint8_t>& bytes) {
-  const std::string name = file.string();
-  if (bytes.size() < kPcxHeaderBytes + 769) throw ToolError(name + " is too short to be a PCX picture");
-  const int width = word_at(bytes, 8) - word_at(bytes, 4) + 1;
-  const int height = word_at(bytes, 10) - word_at(bytes, 6) + 1;
-  if (bytes[0] != 0x0A || bytes[2] != 1) throw ToolError(name + " is not a run-length PCX picture");
-  if (bytes[3] != 8 || bytes[65] != 1 || width != pc::kScreenWidth || height != pc::kScreenHeight) {
-    throw ToolError(name + " is a PCX picture of " + std::to_string(width) + " by " + std::to_string(height) +
-                    " pixels, " + support::counted(bytes[3], "bit") + " in " + support::counted(bytes[65], "plane") +
-                    "; the library loads only 320 by 200 pictures of 8 bits in one plane");
-  }
-  if (bytes[bytes.size() - 769] != 0x0C) throw ToolError(name + " has no 256-colour palette at its end");
-}
-
-enum class ScreenKind { Raw, Pcx };
-
-ScreenKind screen_kind(const path& file, const std::vector<uint8_t>& bytes) {
-  std::string ext = file.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (ext == ".PCX" || (bytes.size() != kRawScreenBytes && !bytes.empty() && bytes[0] == 0x0A)) {
-    check_pcx(file, bytes);
-    return ScreenKind::Pcx;
-  }
-  if (bytes.size() != kRawScreenBytes) {
-    throw ToolError(file.string() + " is neither a raw screen file (" + std::to_string(kRawScreenBytes) +
-                    " bytes; it has " + std::to_string(bytes.size()) + ") nor a PCX picture");
-  }
-  return ScreenKind::Raw;
-}
-
+// The picture is checked under the user's name first, then loaded by the helper that checks it again.
 void screen_to_png(const path& input, const std::vector<uint8_t>& bytes, const path& png) {
-  const ScreenKind kind = screen_kind(input, bytes);
+  lib::check_picture(input.string(), bytes);
   ScratchDrive drive;
   support::write_output(drive.dir() / kDosName, bytes);
   ScreenProgram program(drive.dir());
-  if (kind == ScreenKind::Pcx) {
-    lib::ScrLoadPcx(program.name());
-  } else {
-    lib::ScrLoadFile(program.name());
-  }
+  lib::load_picture(kDosName);
   const std::vector<uint8_t> pixels = program.page();
   const std::vector<support::Rgb> colours = palette_to_rgb(program.palette());
   support::write_output_with(png, kOutputDash, [&](support::OutputFile& out) {

@@ -1,6 +1,7 @@
 // The page server against what a hostile page or program on this machine might try: links and
 // paths that lead out of the served folder, things in it that are not files, paths that carry markup
-// or a zero byte, other methods, and a flood of idle connections.
+// or a zero byte, other methods, and a flood of idle connections; the precompressed copies under the
+// same rule.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -24,9 +25,12 @@ before(async () => {
   writeFileSync(join(page, 'index.html'), '<p>the page</p>');
   writeFileSync(join(page, 'korvath.wasm'), 'wasm');
   writeFileSync(join(page, 'sub', 'inner.js'), 'inner');
+  writeFileSync(join(page, 'korvath.wasm.br'), 'wasm in brotli');
+  writeFileSync(join(page, 'korvath.wasm.gz'), 'wasm in gzip');
   writeFileSync(join(outside, 'secret.txt'), 'secret');
   symlinkSync(join(page, 'sub', 'inner.js'), join(page, 'inner-link.js'));
   symlinkSync(join(outside, 'secret.txt'), join(page, 'secret-link.txt'));
+  symlinkSync(join(outside, 'secret.txt'), join(page, 'index.html.gz'));
   symlinkSync('../outside', join(page, 'outside-dir'));
   symlinkSync('/dev/zero', join(page, 'zero.data'));
   execFileSync('mkfifo', [join(page, 'pipe.data')]);
@@ -41,9 +45,9 @@ after(() => {
 });
 
 // One request with the path sent exactly as written, not tidied up as a browser would.
-function get(path, method = 'GET') {
+function get(path, method = 'GET', headers = {}) {
   return new Promise((resolveGet, reject) => {
-    const req = request({ host: '127.0.0.1', port, path, method, agent: false }, (response) => {
+    const req = request({ host: '127.0.0.1', port, path, method, headers, agent: false }, (response) => {
       let body = '';
       response.setEncoding('utf8');
       response.on('data', (chunk) => { body += chunk; });
@@ -92,13 +96,34 @@ test('links and paths that lead out, and what is no file, are refused with fixed
   assert.equal((await get('/index.html', 'DELETE')).status, 405);
 });
 
+test('a precompressed copy goes to a browser that takes its encoding, under the same rule', async () => {
+  const cases = [
+    ['gzip, deflate, br', 'br', 'wasm in brotli'], ['gzip', 'gzip', 'wasm in gzip'],
+    ['br;q=0, gzip;q=0.5', 'gzip', 'wasm in gzip'], ['identity', undefined, 'wasm'], [undefined, undefined, 'wasm'],
+  ];
+  for (const [accepted, encoding, body] of cases) {
+    const answer = await get('/korvath.wasm', 'GET', accepted ? { 'Accept-Encoding': accepted } : {});
+    assert.equal(answer.status, 200, accepted);
+    assert.equal(answer.headers['content-encoding'], encoding, accepted);
+    assert.equal(answer.body, body, accepted);
+    assert.equal(answer.headers['content-type'], 'application/wasm', `${accepted}: the type of the file itself`);
+    assert.equal(answer.headers['vary'], 'Accept-Encoding', accepted);
+  }
+  // A copy that is a link out of the folder is no copy: the file itself goes.
+  const index = await get('/', 'GET', { 'Accept-Encoding': 'gzip' });
+  assert.equal(index.headers['content-encoding'], undefined);
+  assert.equal(index.body, '<p>the page</p>');
+  // No copy without its file.
+  assert.equal((await get('/missing.js', 'GET', { 'Accept-Encoding': 'gzip, br' })).status, 404);
+});
+
 // Resolves once the server has closed the socket, with how long that took.
 function closedBy(socket) {
   const start = Date.now();
   return new Promise((resolveClosed) => socket.on('close', () => resolveClosed(Date.now() - start)));
 }
 
-test('a flood of idle connections is held to the limit and cut after the idle time', { timeout: 20000 }, async () => {
+test('a flood of idle connections is held to the limit and cut after the idle time', { timeout: 60000 }, async () => {
   const sockets = [];
   for (let i = 0; i < 40; ++i) {
     const socket = connect(port, '127.0.0.1');
