@@ -1,3 +1,4 @@
+
 // Handle table and host file transfers.
 #include "platform/dos_files.h"
 
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/byte_moves.h"
 #include "platform/dos_errors.h"
 
 namespace pc {
@@ -123,7 +125,7 @@ Transfer HandleTable::read(OpenFile& file, std::span<uint8_t> out) {
   }
   const size_t from = file.position - file.ahead.start;
   const size_t count = std::min<size_t>(out.size(), file.ahead.size - from);
-  std::copy_n(file.ahead.storage.get() + from, count, out.begin());
+  copy_bytes(out.data(), file.ahead.storage.get() + from, count);
   file.position += static_cast<uint32_t>(count);
   return {static_cast<uint16_t>(count), 0};
 }

@@ -1,9 +1,11 @@
 // Byte, word and block access to real-mode memory.
 #include "platform/memory.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "platform/byte_moves.h"
 #include "platform/vga.h"
 
 namespace pc {
@@ -63,7 +65,7 @@ static bool in_vga_window_run(FarBuffer address, uint32_t count) {
 void Memory::read_block(FarBuffer address, std::span<uint8_t> out) {
   if (out.empty()) return;
   if (plain_run(address, static_cast<uint32_t>(out.size()))) {
-    std::memcpy(out.data(), bytes_.get() + address.linear(), out.size());
+    copy_bytes(out.data(), bytes_.get() + address.linear(), out.size());
   } else if (in_vga_window_run(address, static_cast<uint32_t>(out.size()))) {
     vga_.cpu_read_block(static_cast<uint16_t>(address.linear() - kVgaWindowStart), out);
   } else {
@@ -74,7 +76,7 @@ void Memory::read_block(FarBuffer address, std::span<uint8_t> out) {
 void Memory::write_block(FarBuffer address, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
   if (plain_run(address, static_cast<uint32_t>(bytes.size()))) {
-    std::memcpy(bytes_.get() + address.linear(), bytes.data(), bytes.size());
+    copy_bytes(bytes_.get() + address.linear(), bytes.data(), bytes.size());
   } else if (in_vga_window_run(address, static_cast<uint32_t>(bytes.size()))) {
     vga_.cpu_write_block(static_cast<uint16_t>(address.linear() - kVgaWindowStart), bytes);
   } else {

@@ -2,8 +2,11 @@
 #include "platform/vga.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "platform/byte_moves.h"
 
 namespace pc {
 
@@ -68,7 +71,7 @@ void Vga::cpu_read_block(uint16_t offset, std::span<uint8_t> out) {
     for (size_t i = 0; i < out.size(); ++i) out[i] = cpu_read(static_cast<uint16_t>(offset + i));
     return;
   }
-  std::memcpy(out.data(), planes_[graphics_.read_plane()].data() + offset, out.size());
+  copy_bytes(out.data(), planes_[graphics_.read_plane()].data() + offset, out.size());
   load_latches(static_cast<uint16_t>(offset + out.size() - 1));
 }
 
@@ -81,7 +84,7 @@ void Vga::cpu_write_block(uint16_t offset, std::span<const uint8_t> bytes) {
   if (sequencer_.write_planes() == 0) return;
   stored(offset, static_cast<uint32_t>(bytes.size()));
   for (unsigned p = 0; p < 4; ++p) {
-    if (sequencer_.write_planes() & (1u << p)) std::memcpy(planes_[p].data() + offset, bytes.data(), bytes.size());
+    if (sequencer_.write_planes() & (1u << p)) copy_bytes(planes_[p].data() + offset, bytes.data(), bytes.size());
   }
 }
 
@@ -114,9 +117,9 @@ void Vga::cpu_copy(uint16_t source, uint16_t destination, uint32_t count) {
     // Each byte read is written to every enabled plane; copy through a buffer so a plane read is not its
     // own destination midway.
     std::array<uint8_t, kPlaneSize> row;
-    std::memcpy(row.data(), from.data() + source, count);
+    copy_bytes(row.data(), from.data() + source, count);
     for (unsigned p = 0; p < 4; ++p) {
-      if (planes & (1u << p)) std::memcpy(planes_[p].data() + destination, row.data(), count);
+      if (planes & (1u << p)) copy_bytes(planes_[p].data() + destination, row.data(), count);
     }
   }
   load_latches(static_cast<uint16_t>(source + count - 1));
