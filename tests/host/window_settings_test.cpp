@@ -102,6 +102,9 @@ TEST_F(RealWindow, TheSoundKeysChangeTheBeep) {
   expect_window_shows(refused.picture, "after the volume keys", host::Scaling::kSharp, {{"Volume 70%"}});
   type("type 4");
   wait_until_played(refused, "after 4");
+  // The beep is laid on the output up to a quarter of a second ahead of what plays: it is heard whole
+  // before the sound goes off.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   type("key ctrl+F8");
   expect_window_shows(refused.picture, "after Ctrl+F8", host::Scaling::kSharp, {{"Sound off"}});
   type("type 4");
