@@ -22,14 +22,13 @@ inline std::string per_second(double seconds_per_call, const char* unit) {
   return text;
 }
 
-// Returns the floor of ShowFrame, which the tour's frames are measured against.
-double frame_path(Report& report, const Paths& paths);
+void frame_path(Report& report, const Paths& paths);
 void drawing(Report& report);
 // A DOS search of a folder of 10,000 entries, each FileFindNext at the same cost.
 void file_search(Report& report, const Paths& paths);
 // The window's sharp scaling at full-screen sizes.
 void window_picture(Report& report);
-void tour(Report& report, const Paths& paths, double show_frame_floor_seconds);
+void tour(Report& report, const Paths& paths);
 // The window in an X server of its own: the pace in a 4K full screen, and its CPU time a picture.
 void window(Report& report, const Paths& paths);
 

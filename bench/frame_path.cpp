@@ -12,15 +12,12 @@
 #include <vector>
 
 #include "bench/benchmarks.h"
+#include "bench/frame_floor.h"
 #include "demo/demo.h"
-#include "demo/move_table.h"
 #include "host/session_host.h"
-#include "platform/dos_files.h"
 #include "platform/vga_mode.h"
 #include "runtime/program.h"
-#include "services/pal.h"
 #include "services/screen_file.h"
-#include "helpers/frame_file.h"
 #include "tests/fixtures/pcx_encoder.h"
 #include "video/scr.h"
 
@@ -30,24 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The host's least work for a file the program reads whole, by the system calls the program makes: an
-// open beside the others in the mounted directory (with the flags the drive opens a file with for
-// reading), one read of as much as the drive reads ahead, a close.
-void host_read(int directory, const std::string& name, std::vector<uint8_t>& into) {
-  const int fd = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open " + name);
-  into.resize(pc::HandleTable::kReadAheadBytes);
-  const ssize_t got = ::pread(fd, into.data(), into.size(), 0);
-  ::close(fd);
-  if (got <= 0) throw std::runtime_error("cannot read " + name);
-}
-
+// One read of a whole file of known size.
 void host_read(const fs::path& path, std::vector<uint8_t>& into) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path.string());
@@ -65,67 +45,25 @@ struct Moved {
   }
 };
 
-constexpr size_t kPaletteBytes = lib::kPaletteBytes, kPageBytes = 4 * lib::kPageBytes;  // a page: all four planes
+constexpr size_t kPageBytes = 4 * lib::kPageBytes;  // a page: all four planes
 
-// A frame file of the set, where the demo draws it, and its frame's pixels.
-struct FrameFile {
-  std::string name;
-  int16_t x, y;
-  Moved pixels;
-};
-
-// Every frame file of the data set, in name order.
-std::vector<FrameFile> frame_files(const fs::path& data) {
-  std::vector<fs::path> paths;
-  for (const fs::directory_entry& entry : fs::directory_iterator(data)) {
-    if (entry.path().extension() == ".MCS") paths.push_back(entry.path());
-  }
-  std::sort(paths.begin(), paths.end());
-  std::vector<FrameFile> files;
-  for (const fs::path& path : paths) {
-    const std::string name = path.filename().string();
-    const demo::Placement at = demo::placement_of(name).value_or(demo::Placement{});
-    const lib::FrameImage frame = lib::decode_sprite_file(read_file(path)).frames.at(0);
-    files.push_back({name, static_cast<int16_t>(demo::kStartX + at.dx), at.y,
-                     Moved(static_cast<size_t>(frame.width) * frame.height)});
-  }
-  if (files.empty()) throw std::runtime_error("no frame files in " + data.string());
-  return files;
-}
-
-// ShowFrame of every frame file in turn, against the host reading the palette file and the frame file by
-// the program's own system calls and copying the palette, the frame's pixels and two whole pages.
-double show_frame(Report& report, const Paths& paths) {
+// ShowFrame of every frame file in turn, against the floor of a shown frame for each.
+void show_frame(Report& report, const Paths& paths) {
   lib::Program prog(pc::MachineConfig{.flip_interval = 0, .drive_c = paths.data});
   demo::Demo demo;
   if (!demo.start_up()) throw std::runtime_error("the demo did not start in " + paths.data.string());
-  std::vector<FrameFile> files = frame_files(paths.data);
-  const int directory = ::open(paths.data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) throw std::runtime_error("cannot open " + paths.data.string());
-  const std::string palette_name(demo::kPaletteFile);
-  std::vector<uint8_t> palette_file, frame_file;
-  Moved palette(kPaletteBytes), pages(2 * kPageBytes);
+  FrameFloor floor(paths.data);
   const Timing pass = time_pair(
       [&] {
-        for (const FrameFile& file : files) demo.ShowFrame(file.name, file.x, file.y);
+        for (const FrameFile& file : floor.files()) demo.ShowFrame(file.name, file.x, file.y);
       },
-      [&] {
-        for (FrameFile& file : files) {
-          host_read(directory, palette_name, palette_file);
-          host_read(directory, file.name, frame_file);
-          palette.copy();
-          file.pixels.copy();
-          pages.copy();
-        }
-      });
-  ::close(directory);
-  const double count = static_cast<double>(files.size());
+      [&] { floor.pass(); });
+  const double count = static_cast<double>(floor.files().size());
   const Timing t{pass.subject / count, pass.floor / count, pass.subject_median / count, pass.floor_median / count};
-  report.add({.name = "ShowFrame, " + std::to_string(files.size()) + " frame files",
+  report.add({.name = "ShowFrame, " + std::to_string(floor.files().size()) + " frame files",
               .figure = per_second(t.subject_median, "calls"),
               .timing = t,
               .most = 1.25});
-  return t.floor_median;
 }
 
 void render(Report& report) {
@@ -240,13 +178,12 @@ void load_pcx(Report& report, const Paths& paths) {
 
 }  // namespace
 
-double frame_path(Report& report, const Paths& paths) {
-  const double show_frame_floor = show_frame(report, paths);
+void frame_path(Report& report, const Paths& paths) {
+  show_frame(report, paths);
   render(report);
   rgb(report);
   copy_page(report);
   load_pcx(report, paths);
-  return show_frame_floor;
 }
 
 }  // namespace bench

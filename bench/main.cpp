@@ -45,12 +45,11 @@ int main(int argc, char** argv) {
     bench::Report report;
     const auto chosen = [&](const char* group) { return window_only ? std::strcmp(group, "window") == 0
                                                                     : only.empty() || only == group; };
-    // The tour's frames are measured against the ShowFrame floor.
-    const double show_frame_floor = chosen("frames") || chosen("tour") ? bench::frame_path(report, paths) : 0;
+    if (chosen("frames")) bench::frame_path(report, paths);
     if (chosen("drawing")) bench::drawing(report);
     if (chosen("search")) bench::file_search(report, paths);
     if (chosen("picture")) bench::window_picture(report);
-    if (chosen("tour")) bench::tour(report, paths, show_frame_floor);
+    if (chosen("tour")) bench::tour(report, paths);
     if (chosen("window")) bench::window(report, paths);
     report.print_summary();
     if (!json.empty()) {

@@ -1,6 +1,7 @@
 // The demo program as a user runs it, each run started and measured as /usr/bin/time would (see
-// child_run.h): the headless tour of every move with pacing off, its frames against the ShowFrame floor;
-// its peak memory for a short script and one a thousand times as long; and a start that ends at once.
+// child_run.h): the headless tour of every move with pacing off, its frames against the floor of a
+// shown frame (bench/frame_floor.h) timed in turns with it; its peak memory for a short script and one
+// a thousand times as long; and a start that ends at once.
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 
 #include "bench/benchmarks.h"
 #include "bench/child_run.h"
+#include "bench/frame_floor.h"
 
 namespace bench {
 
@@ -81,13 +83,16 @@ bool web_built(const Paths& paths) {
   return !paths.web_tour.empty() && !paths.node.empty() && std::filesystem::exists(paths.web_tour);
 }
 
-void frame_rate(Report& report, const Tour& native, double show_frame_floor_seconds) {
+// Against the floor of as many shown frames, timed in turns with the runs.
+void frame_rate(Report& report, const Tour& native, const std::vector<double>& floor_seconds_a_frame) {
   Result result{.name = "headless tour, --fps 0",
-                .timing = timing_of(native.seconds_a_frame, {show_frame_floor_seconds}),
+                .timing = timing_of(native.seconds_a_frame, floor_seconds_a_frame),
                 .most = 1.6};
   result.figure = per_second(result.timing.subject_median, "shown frames");
   const double frames_a_second = 1 / result.timing.subject_median;
-  result.extra = {{"shown frames a run", static_cast<double>(native.frames)}, {"shown frames a second", frames_a_second}};
+  result.extra = {{"shown frames a run", static_cast<double>(native.frames)},
+                  {"shown frames a second", frames_a_second},
+                  {"floor frames a second", 1 / result.timing.floor_median}};
   result.goals = {{"at least 70,000 shown frames a second", frames_a_second >= 70000}};
   report.add(std::move(result));
 }
@@ -140,16 +145,19 @@ void start(Report& report, const Paths& paths) {
 
 }  // namespace
 
-void tour(Report& report, const Paths& paths, double show_frame_floor_seconds) {
+void tour(Report& report, const Paths& paths) {
   const bool smoke = smoke_run(), web = web_built(paths);
   const int tours = smoke ? 1 : 200, runs = smoke ? 1 : 7;
   const std::filesystem::path script = tour_script(paths, tours);
+  FrameFloor floor(paths.data);
   Tour native, in_node;
+  std::vector<double> floor_seconds;
   for (int i = 0; i < runs; ++i) {
     run_native(paths, script, native);
+    floor_seconds.push_back(floor.seconds_a_frame(native.frames));
     if (web) run_web(paths, tours, in_node);
   }
-  frame_rate(report, native, show_frame_floor_seconds);
+  frame_rate(report, native, floor_seconds);
   if (web) {
     web_rate(report, in_node, native);
   } else {
