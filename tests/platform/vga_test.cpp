@@ -15,6 +15,18 @@ void out_indexed(pc::Machine& m, uint16_t port, uint8_t index, uint8_t value) {
   m.out8(static_cast<uint16_t>(port + 1), value);
 }
 
+// The BIOS's DAC block call `ax` (1012h sets, 1017h reads back) for `count` colours from `first` on,
+// through the table at `table`.
+void dac_block(pc::Machine& m, uint16_t ax, uint16_t first, uint16_t count, FarBuffer table) {
+  pc::Registers r;
+  r.ax = ax;
+  r.bx = first;
+  r.cx = count;
+  r.es = table.segment;
+  r.dx = table.offset;
+  m.int10(r);
+}
+
 struct ModeThirteen : ::testing::Test {
   pc::Machine m;
   void SetUp() override {
@@ -81,19 +93,11 @@ TEST_F(ModeThirteen, DacBlockSetAndReadThroughTheBios) {
   const FarBuffer table = m.data().allocate(6);
   const uint8_t colours[6] = {63, 0, 0, 0x41, 0x7F, 5};  // the DAC keeps six bits
   m.memory().write_block(table, colours);
-  pc::Registers r;
-  r.ax = 0x1012;
-  r.bx = 254;
-  r.cx = 2;
-  r.es = table.segment;
-  r.dx = table.offset;
-  m.int10(r);
+  dac_block(m, 0x1012, 254, 2, table);
   EXPECT_EQ(m.vga().dac().colour(254), (pc::DacColour{63, 0, 0}));
   EXPECT_EQ(m.vga().dac().colour(255), (pc::DacColour{1, 63, 5}));
   const FarBuffer back = m.data().allocate(6);
-  r.ax = 0x1017;
-  r.dx = back.offset;
-  m.int10(r);
+  dac_block(m, 0x1017, 254, 2, back);
   EXPECT_EQ(m.memory().read8(back.advanced(3)), 1);
   EXPECT_EQ(m.memory().read8(back.advanced(4)), 63);
 }
@@ -273,13 +277,7 @@ TEST(VgaDac, ABlockOfColoursWrapsFromTheLastToTheFirst) {
   std::vector<uint8_t> colours(256 * 3);
   for (size_t i = 0; i < colours.size(); ++i) colours[i] = static_cast<uint8_t>(i * 5 + 0x40);
   m.memory().write_block(table, colours);
-  pc::Registers r;
-  r.ax = 0x1012;
-  r.bx = 200;
-  r.cx = 256;
-  r.es = table.segment;
-  r.dx = table.offset;
-  m.int10(r);
+  dac_block(m, 0x1012, 200, 256, table);
   for (int i = 0; i < 256; ++i) {
     const pc::DacColour expected{static_cast<uint8_t>(colours[3 * i] & 0x3F), static_cast<uint8_t>(colours[3 * i + 1] & 0x3F),
                                  static_cast<uint8_t>(colours[3 * i + 2] & 0x3F)};
