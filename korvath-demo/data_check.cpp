@@ -36,11 +36,12 @@ std::string sample_data_hint(const std::optional<fs::path>& sample_data) {
 }
 
 // The file's fault as a sentence, or nothing when the demo can read it as it should. `folder` is the
-// open folder that holds it, where its name is looked up (none: the whole path is walked).
-std::optional<std::string> file_fault(int folder, const fs::path& file, bool palette) {
+// open folder that holds it, where its name is looked up (none: the whole path is walked); `listed_regular`:
+// its listing called it a regular file (no link), which need not be looked at again before it is opened.
+std::optional<std::string> file_fault(int folder, const fs::path& file, bool palette, bool listed_regular) {
   std::vector<uint8_t> bytes;
   try {
-    bytes = folder >= 0 ? support::read_input_file_in(folder, file.filename().string(), file)
+    bytes = folder >= 0 ? support::read_input_file_in(folder, file.filename().string(), file, {}, listed_regular)
                         : support::read_input_file(file);
   } catch (const support::InputError& e) {
     return e.what();
@@ -75,7 +76,10 @@ std::vector<std::string> data_warnings(const fs::path& dir, const std::optional<
     palette = palette || is_palette;
     frames = frames || is_frame;
     if (is_palette || is_frame) {
-      if (const std::optional<std::string> fault = file_fault(folder, entry->path(), is_palette)) {
+      // The kind the listing gave, where it gave one that is no link (no further look at the name).
+      std::error_code unknown;
+      const bool listed_regular = entry->is_regular_file(unknown) && !entry->is_symlink(unknown) && !unknown;
+      if (const std::optional<std::string> fault = file_fault(folder, entry->path(), is_palette, listed_regular)) {
         warnings.push_back(*fault);
       }
     }

@@ -52,13 +52,16 @@ std::string missing_reason(const std::filesystem::path& path, int error) {
 InputFile::InputFile(const std::filesystem::path& path, InputLimit limit)
     : InputFile(AT_FDCWD, path.string(), path, limit) {}
 
-InputFile::InputFile(int folder, const std::string& name, const std::filesystem::path& path, InputLimit limit) {
+InputFile::InputFile(int folder, const std::string& name, const std::filesystem::path& path, InputLimit limit,
+                     bool listed_regular) {
   // The name is looked at before it is opened, so that opening a device or a pipe starts nothing.
   struct stat info {};
-  if (::fstatat(folder, name.c_str(), &info, 0) != 0) refuse_read(path, missing_reason(path, errno));
-  if (!S_ISREG(info.st_mode)) refuse_kind(path, info.st_mode);
+  if (!listed_regular) {
+    if (::fstatat(folder, name.c_str(), &info, 0) != 0) refuse_read(path, missing_reason(path, errno));
+    if (!S_ISREG(info.st_mode)) refuse_kind(path, info.st_mode);
+  }
   fd_ = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0) refuse_read(path, system_reason(errno));
+  if (fd_ < 0) refuse_read(path, listed_regular ? missing_reason(path, errno) : system_reason(errno));
   // The opened file decides: the name may have been swapped for something else in between.
   if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd_);
@@ -110,8 +113,8 @@ std::vector<uint8_t> read_input_file(const std::filesystem::path& path, InputLim
 }
 
 std::vector<uint8_t> read_input_file_in(int folder, const std::string& name, const std::filesystem::path& path,
-                                        InputLimit limit) {
-  return read_whole(InputFile(folder, name, path, limit), path, limit);
+                                        InputLimit limit, bool listed_regular) {
+  return read_whole(InputFile(folder, name, path, limit, listed_regular), path, limit);
 }
 
 }  // namespace support

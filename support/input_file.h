@@ -33,8 +33,11 @@ class InputFile {
   InputFile(const std::filesystem::path& path, InputLimit limit);
   // The same for the file `name` of the open folder `folder` (for a reader of many files in one folder,
   // whose names are then looked up there rather than walked from the root each time); `path` is the
-  // file as the messages name it.
-  InputFile(int folder, const std::string& name, const std::filesystem::path& path, InputLimit limit);
+  // file as the messages name it. `listed_regular`: the folder's listing has just called the name a
+  // regular file, so the look at the name before it is opened is left out (the opened file still
+  // decides).
+  InputFile(int folder, const std::string& name, const std::filesystem::path& path, InputLimit limit,
+            bool listed_regular = false);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -54,7 +57,7 @@ class InputFile {
 std::vector<uint8_t> read_input_file(const std::filesystem::path& path, InputLimit limit = {});
 // The whole file `name` of the open folder `folder`, checked as that InputFile checks it.
 std::vector<uint8_t> read_input_file_in(int folder, const std::string& name, const std::filesystem::path& path,
-                                        InputLimit limit = {});
+                                        InputLimit limit = {}, bool listed_regular = false);
 
 // The reason a file or folder cannot be reached for reading, after "cannot read PATH: ".
 std::string missing_reason(const std::filesystem::path& path, int error);
