@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "host/session_host.h"
+#include "platform/host_processor.h"
 
 #if defined(__x86_64__)
-#include <cpuid.h>
 #include <immintrin.h>
 #define KORVATH_WIDE_RGB 1
 #endif
@@ -28,16 +28,6 @@ void convert_pixels(const pc::Frame& frame, size_t first, uint8_t* out) {
 
 #ifdef KORVATH_WIDE_RGB
 #define KORVATH_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-bool host_has_byte_permutes() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE)) return false;
-  uint32_t saved_low = 0, saved_high = 0;
-  asm("xgetbv" : "=a"(saved_low), "=d"(saved_high) : "c"(0));
-  if ((saved_low & 0xE6) != 0xE6) return false;  // the SSE, AVX and AVX-512 state
-  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
-  return (ebx & bit_AVX512F) && (ebx & bit_AVX512BW) && (ecx & bit_AVX512VBMI);
-}
 
 // Where output byte k of the three 64-byte blocks of 64 pixels' RGB comes from: pixel k / 3's red or
 // green (first table, the second source at +64) or its blue (the mask and the second table).
@@ -104,7 +94,7 @@ std::vector<uint8_t> frame_to_rgb(const pc::Frame& frame) {
   std::vector<uint8_t> rgb(frame.pixels.size() * 3 + 1);
   size_t done = 0;
 #ifdef KORVATH_WIDE_RGB
-  static const bool wide = host_has_byte_permutes();
+  static const bool wide = pc::host_has_avx512_byte_permutes();
   if (wide && wide_allowed) done = convert_blocks(frame, rgb.data());
 #endif
   convert_pixels(frame, done, rgb.data());

@@ -1,6 +1,6 @@
 // The bulk door for rows of pixels in the unchained mode: plane stores with exactly the effect of the CPU
 // writes that step the Map Mask one plane a pixel, as wide as the host allows: thirty-two bytes to a plane
-// at a time where the processor has AVX2 (asked at run time), sixteen where SSE2 is there.
+// at a time where the processor has AVX2 (as the C library found it at start), sixteen where SSE2 is there.
 #include <algorithm>
 #include <array>
 
@@ -10,12 +10,12 @@
 #ifdef __SSSE3__
 #include <tmmintrin.h>
 #endif
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
+#if defined(__x86_64__)
 #include <immintrin.h>
 #define KORVATH_AVX2_ROWS 1
 #endif
 
+#include "platform/host_processor.h"
 #include "platform/vga.h"
 
 namespace pc {
@@ -217,19 +217,6 @@ KORVATH_AVX2 void store_rows_avx2(std::array<Vga::Plane, 4>& planes, const Plane
 
 #endif
 
-#ifdef KORVATH_AVX2_ROWS
-// Asked of the processor when a row is first stored (not as the program starts, as the compiler's own
-// check would: in a virtual machine each question costs a trip to the host): AVX2, and the system
-// saving the wide registers.
-bool host_has_avx2() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !(ecx & bit_OSXSAVE) || !(ecx & bit_AVX)) return false;
-  uint32_t saved_low = 0, saved_high = 0;
-  asm("xgetbv" : "=a"(saved_low), "=d"(saved_high) : "c"(0));
-  if ((saved_low & 0x6) != 0x6) return false;  // the SSE and AVX state
-  return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2);
-}
-#endif
 
 uint32_t widest_store() {
 #ifdef KORVATH_AVX2_ROWS
