@@ -147,7 +147,7 @@ void start(Report& report, const Paths& paths) {
 
 void tour(Report& report, const Paths& paths) {
   const bool smoke = smoke_run(), web = web_built(paths);
-  const int tours = smoke ? 1 : 200, runs = smoke ? 1 : 7;
+  const int tours = smoke ? 1 : 200, runs = smoke ? 1 : 15;
   const std::filesystem::path script = tour_script(paths, tours);
   FrameFloor floor(paths.data);
   Tour native, in_node;
