@@ -433,6 +433,24 @@ class RealWindow : public ::testing::Test {
     return wait_until_reads([&] { return geometry(); }, expected, "the window is at");
   }
 
+  // The window's geometry once it has stayed put for a second (a window manager frames and places a
+  // new window when it gets to it, later on a busy machine).
+  std::string settled_geometry() const {
+    const auto deadline = Clock::now() + kPatience;
+    std::string settled = geometry();
+    for (auto since = Clock::now(); Clock::now() < deadline;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::string now = geometry();
+      if (now != settled) {
+        settled = now;
+        since = Clock::now();
+      } else if (Clock::now() - since >= std::chrono::seconds(1)) {
+        break;
+      }
+    }
+    return settled;
+  }
+
   // Whether the window's title becomes the text before the patience runs out.
   bool wait_for_title(const std::string& expected) {
     return wait_until_reads([&] { return title(); }, expected, "the title is");

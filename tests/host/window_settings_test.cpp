@@ -156,8 +156,7 @@ TEST_F(RealWindow, AKeptPlaceStaysPutUnderAWindowManager) {
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start + 1));
     ASSERT_NO_FATAL_FAILURE(start_window({}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the window manager has framed it
-    if (start == 0) first_place = geometry();
+    if (start == 0) first_place = settled_geometry();
     else EXPECT_TRUE(wait_for_geometry(first_place));
     close_window();
     EXPECT_EQ(read_text(file), kept);
