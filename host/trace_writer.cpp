@@ -1,6 +1,7 @@
 // Writing trace lines.
 #include "host/trace_writer.h"
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -13,7 +14,13 @@ TraceWriter::TraceWriter(const std::string& path) {
 }
 
 std::string TraceWriter::quote(std::string_view text) {
-  std::string out = "\"";
+  std::string out;
+  append_quoted(out, text);
+  return out;
+}
+
+void TraceWriter::append_quoted(std::string& out, std::string_view text) {
+  out += '"';
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '"' || c == '\\') {
@@ -27,12 +34,13 @@ std::string TraceWriter::quote(std::string_view text) {
       out += ch;
     }
   }
-  return out + "\"";
+  out += '"';
 }
 
-void TraceWriter::line(const std::string& json) {
+void TraceWriter::line(std::string json) {
   if (!out_) return;
-  out_->write(json + "\n");
+  json += '\n';
+  out_->write(json);
   if (out_->direct()) out_->flush();
 }
 
@@ -47,9 +55,24 @@ void TraceWriter::key(std::string_view text) {
   line(R"({"event":"key","text":)" + quote(text) + "}");
 }
 
+// The line a frame, of which a tour writes tens of thousands, built in place.
 void TraceWriter::frame(std::string_view file, int16_t x, int16_t y, uint16_t draw, uint16_t show) {
-  line(R"({"event":"frame","file":)" + quote(file) + R"(,"x":)" + std::to_string(x) + R"(,"y":)" +
-       std::to_string(y) + R"(,"draw":)" + std::to_string(draw) + R"(,"show":)" + std::to_string(show) + "}");
+  if (!out_) return;
+  std::string& text = frame_line_;
+  text.assign(R"({"event":"frame","file":)");
+  append_quoted(text, file);
+  const auto field = [&text](std::string_view name, int value) {
+    text += name;
+    char digits[12];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  };
+  field(R"(,"x":)", x);
+  field(R"(,"y":)", y);
+  field(R"(,"draw":)", draw);
+  field(R"(,"show":)", show);
+  text += "}\n";
+  out_->write(text);
+  if (out_->direct()) out_->flush();
 }
 
 void TraceWriter::bell(BellSource source) {

@@ -38,8 +38,10 @@ class TraceWriter {
   static std::string quote(std::string_view text);
 
  private:
-  void line(const std::string& json);
+  static void append_quoted(std::string& out, std::string_view text);
+  void line(std::string json);
   std::unique_ptr<support::OutputFile> out_;
+  std::string frame_line_;  // kept from frame to frame: a frame's line takes no new storage
 };
 
 }  // namespace host
