@@ -17,16 +17,18 @@
 
 namespace example {
 
-struct OptionSpec {
+// One option of an example's command line.
+struct Option {
   std::string name;        // "--keys"
   std::string value_name;  // "KEYS"; empty for a switch
   std::string help;
 };
 
-struct CommandSpec {
+// An example program's command line: its name, what it does, its arguments and its options.
+struct Command {
   std::string program, summary;
   std::vector<std::string> required, optional;  // the arguments by name, in order
-  std::vector<OptionSpec> options;
+  std::vector<Option> options;
 };
 
 struct Arguments {
@@ -41,26 +43,26 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-inline void print_help(const CommandSpec& spec, std::ostream& out) {
-  out << spec.summary << "\nUsage: " << spec.program << " [options]";
-  for (const std::string& name : spec.required) out << " " << name;
-  for (const std::string& name : spec.optional) out << " [" << name << "]";
+inline void print_help(const Command& command, std::ostream& out) {
+  out << command.summary << "\nUsage: " << command.program << " [options]";
+  for (const std::string& name : command.required) out << " " << name;
+  for (const std::string& name : command.optional) out << " [" << name << "]";
   out << "\n\nOptions:\n  -h, --help                show this help and exit\n"
       << "  --version                 show the version and exit\n";
-  for (const OptionSpec& o : spec.options) {
+  for (const Option& o : command.options) {
     const std::string left = o.name + (o.value_name.empty() ? "" : " " + o.value_name);
     out << "  " << left << std::string(left.size() < 24 ? 24 - left.size() : 1, ' ') << "  " << o.help << "\n";
   }
 }
 
-inline const OptionSpec* option_named(const CommandSpec& spec, std::string_view name) {
-  for (const OptionSpec& o : spec.options)
+inline const Option* option_named(const Command& command, std::string_view name) {
+  for (const Option& o : command.options)
     if (o.name == name) return &o;
   return nullptr;
 }
 
 // Nothing when --help or --version was answered; throws UsageError naming the fault.
-inline std::optional<Arguments> parse(const CommandSpec& spec, int argc, char** argv) {
+inline std::optional<Arguments> parse(const Command& command, int argc, char** argv) {
   Arguments a;
   bool options_ended = false;
   for (int k = 1; k < argc; ++k) {
@@ -72,15 +74,15 @@ inline std::optional<Arguments> parse(const CommandSpec& spec, int argc, char** 
     if (arg == "--") {
       options_ended = true;
     } else if (arg == "-h" || arg == "--help") {
-      print_help(spec, std::cout);
+      print_help(command, std::cout);
       return std::nullopt;
     } else if (arg == "--version") {
-      std::cout << spec.program << " " << EXAMPLE_VERSION << "\n";
+      std::cout << command.program << " " << EXAMPLE_VERSION << "\n";
       return std::nullopt;
     } else {
       const size_t equals = arg.find('=');
       const std::string name = arg.substr(0, equals);
-      const OptionSpec* option = option_named(spec, name);
+      const Option* option = option_named(command, name);
       if (!option) throw UsageError("unknown option " + name);
       if (a.has(name)) throw UsageError(name + " is given more than once");
       if (option->value_name.empty()) {
@@ -95,28 +97,28 @@ inline std::optional<Arguments> parse(const CommandSpec& spec, int argc, char** 
       }
     }
   }
-  if (a.given.size() < spec.required.size()) throw UsageError(spec.required[a.given.size()] + " is required");
-  if (a.given.size() > spec.required.size() + spec.optional.size()) {
-    throw UsageError("unexpected argument '" + a.given[spec.required.size() + spec.optional.size()] + "'");
+  if (a.given.size() < command.required.size()) throw UsageError(command.required[a.given.size()] + " is required");
+  if (a.given.size() > command.required.size() + command.optional.size()) {
+    throw UsageError("unexpected argument '" + a.given[command.required.size() + command.optional.size()] + "'");
   }
   return a;
 }
 
 // The message of a command line that cannot be read, and its status.
-inline int usage_failure(const CommandSpec& spec, const UsageError& error) {
-  std::cerr << spec.program << ": " << error.what() << "\nTry '" << spec.program
+inline int usage_failure(const Command& command, const UsageError& error) {
+  std::cerr << command.program << ": " << error.what() << "\nTry '" << command.program
             << " --help' for more information.\n";
   return 2;
 }
 
-// The command line read by the spec, or nothing when the program should end at once: --help or
-// --version answered (`status` 0), or a line that cannot be read reported (`status` 2).
-inline std::optional<Arguments> read_command_line(const CommandSpec& spec, int argc, char** argv, int& status) {
+// The command line read as `command` describes it, or nothing when the program should end at once:
+// --help or --version answered (`status` 0), or a line that cannot be read reported (`status` 2).
+inline std::optional<Arguments> read_command_line(const Command& command, int argc, char** argv, int& status) {
   status = 0;
   try {
-    return parse(spec, argc, argv);
+    return parse(command, argc, argv);
   } catch (const UsageError& e) {
-    status = usage_failure(spec, e);
+    status = usage_failure(command, e);
     return std::nullopt;
   }
 }

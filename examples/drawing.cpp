@@ -42,7 +42,7 @@ void draw_clipped_scene() {
 
 }  // namespace
 
-const example::CommandSpec kCommandLine{
+const example::Command kCommandLine{
     .program = "example_drawing",
     .summary = "Draws lines, outlines, filled boxes and Latin and Korean text inside a clip window, into OUT.png.",
     .required = {"OUT.png"}};

@@ -70,7 +70,7 @@ int play() {
   }
 }
 
-const example::CommandSpec kCommandLine{
+const example::Command kCommandLine{
     .program = "example_fighter_keys",
     .summary = "The sample fighter from DATA-DIR: 4 and 6 walk him left and right, Q ends; the last picture goes\n"
                "to OUT.png. Headless with the keys of --keys, or in the demo's window with --window.",

@@ -15,7 +15,7 @@ constexpr uint16_t kFadeSteps = 9, kFramesPerStep = 4;  // about half a second e
 
 }  // namespace
 
-const example::CommandSpec kCommandLine{
+const example::Command kCommandLine{
     .program = "example_picture_viewer",
     .summary = "Shows NAME, a PCX picture, raw screen file or indexed PNG in DIR, fading it in and out;\n"
                "writes the picture at full brightness to OUT.png (and the whole fade to RECORD.gif).",

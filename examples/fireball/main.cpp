@@ -14,7 +14,7 @@
 
 namespace {
 
-const example::CommandSpec kCommandLine{
+const example::Command kCommandLine{
     .program = "example_fireball",
     .summary = "Fireballs fly at the sample fighter of DATA-DIR from both sides: the arrows (or 4 and 6) walk him\n"
                "while they are held, Space kicks the way he faces, Q or Esc ends. Headless with the keys of --keys,\n"
